@@ -20,7 +20,7 @@ root=""
 database=""
 cleanup() {
   if [ -n "$root" ]; then
-    for m in "$root/proc" "$root/dev"; do umount -l "$m" 2>/dev/null || true; done
+    for m in "$root/proc" "$root/dev" "$root/var/cache/apt/archives"; do umount -l "$m" 2>/dev/null || true; done
     rm -rf --one-file-system "$root"
   fi
   if [ -n "$database" ]; then
@@ -178,6 +178,9 @@ if [ "${PW_PACKAGE_ROOT:-1}" != 0 ]; then
   cp /etc/resolv.conf "$root/etc/resolv.conf"
   mount -t proc proc "$root/proc"
   mount --bind /dev "$root/dev"
+  # The packages apt-get fetches into the root are kept for the next check.
+  mkdir -p "$cache/archives/partial"
+  mount --bind "$cache/archives" "$root/var/cache/apt/archives"
   in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
   # What the root holds apart from the package manager's own records.
   snapshot() {
