@@ -150,6 +150,7 @@ for f in "${loaded[@]}"; do
   declares "$owner" || fail "Depends lacks $owner, which holds $f"
 done
 
+echo "Package checks done in ${SECONDS}s; lintian:"
 # --- lintian: errors fail.
 lintian_out=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian"
 grep -v 'running with root privileges' <<<"$lintian_out" || true
@@ -173,8 +174,14 @@ if [ "${PW_PACKAGE_ROOT:-1}" != 0 ]; then
     mmdebstrap --quiet --variant=apt --format=tar "$codename" "$base.part" "${sources[@]}"
     mv "$base.part" "$base"
   fi
+  # A root that already holds the dependencies of exactly these Depends
+  # (kept from an earlier check after its removal of the package) saves
+  # fetching and unpacking them again; otherwise apt-get brings them into
+  # the base system.
+  key=$( (field Depends; stat -c %Y "$base") | sha256sum | cut -c1-16)
+  ready="$cache/$codename-dependencies-$key.tar"
   root=$(mktemp -d /tmp/pw-package-root.XXXXXX)
-  tar -C "$root" -xf "$base"
+  if [ -s "$ready" ]; then tar -C "$root" -xf "$ready"; else tar -C "$root" -xf "$base"; fi
   cp /etc/resolv.conf "$root/etc/resolv.conf"
   mount -t proc proc "$root/proc"
   mount --bind /dev "$root/dev"
@@ -187,13 +194,12 @@ if [ "${PW_PACKAGE_ROOT:-1}" != 0 ]; then
     (cd "$root" && find . -xdev \( -path ./proc -o -path ./dev -o -path ./tmp -o -path ./var/lib/apt -o -path ./var/lib/dpkg \
       -o -path ./var/cache -o -path ./var/log -o -path ./root \) -prune -o -print | sort)
   }
+  echo "lintian done at ${SECONDS}s; the throwaway root:"
   cp "$deb" "$root/tmp/"
-  in_root apt-get update -qq >/dev/null
-  # The dependencies first, so that the package's own files are what the
-  # install adds and the removal must take away.
+  [ -s "$ready" ] || in_root apt-get update -qq >/dev/null
   in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     "/tmp/$(basename "$deb")" >/dev/null 2>"$work/apt.err" || fail "apt-get install: $(cat "$work/apt.err")"
-  after_install=$(snapshot)
+  echo "installed at ${SECONDS}s"
   in_root piecework --version | grep -qx "piecework $version" || fail "piecework --version in the root"
   in_root piecework --help >/dev/null || fail "piecework --help in the root"
 
@@ -234,16 +240,24 @@ if [ "${PW_PACKAGE_ROOT:-1}" != 0 ]; then
   rm -r "$root/usr/local/share/applications"
   [ -f "$root/usr/share/icons/hicolor/48x48/apps/piecework.png" ] || fail "the icon in the root"
 
+  # Whatever the runs above wrote outside the package (the driver manager's
+  # files, say) is not the package's to remove.
+  before_purge=$(snapshot)
   in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq piecework >/dev/null 2>"$work/apt.err" \
     || fail "apt-get purge: $(cat "$work/apt.err")"
   after_purge=$(snapshot)
   left=$(comm -12 <(echo "$after_purge") <(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort))
   [ -z "$left" ] || fail "the removal left: $left"
-  added=$(comm -13 <(echo "$after_install") <(echo "$after_purge"))
+  added=$(comm -13 <(echo "$before_purge") <(echo "$after_purge"))
   [ -z "$added" ] || fail "the removal added: $added"
-  gone=$(comm -23 <(comm -23 <(echo "$after_install") <(echo "$after_purge")) <(awk '{print $6}' <<<"$listing" | sed 's|/$||' | sort))
+  gone=$(comm -23 <(comm -23 <(echo "$before_purge") <(echo "$after_purge")) <(awk '{print $6}' <<<"$listing" | sed 's|/$||' | sort))
   [ -z "$gone" ] || fail "the removal took more than the package's files: $gone"
   in_root dpkg-query -W -f='${Status}' piecework 2>/dev/null | grep -q 'installed' && fail "piecework still installed"
+  if [ "$failures" -eq 0 ] && [ ! -s "$ready" ]; then
+    for m in "$root/proc" "$root/dev" "$root/var/cache/apt/archives"; do umount "$m"; done
+    rm -f "$cache/$codename-dependencies-"*.tar
+    tar -C "$root" --one-file-system -cf "$ready.part" . && mv "$ready.part" "$ready"
+  fi
 fi
 
 if [ "$failures" -gt 0 ]; then
