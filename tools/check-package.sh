@@ -252,7 +252,7 @@ if [ "${PW_PACKAGE_ROOT:-1}" != 0 ]; then
   [ -z "$added" ] || fail "the removal added: $added"
   gone=$(comm -23 <(comm -23 <(echo "$before_purge") <(echo "$after_purge")) <(awk '{print $6}' <<<"$listing" | sed 's|/$||' | sort))
   [ -z "$gone" ] || fail "the removal took more than the package's files: $gone"
-  in_root dpkg-query -W -f='${Status}' piecework 2>/dev/null | grep -q 'installed' && fail "piecework still installed"
+  in_root dpkg-query -W -f='${Status}' piecework 2>/dev/null | grep -q 'ok installed' && fail "piecework still installed"
   if [ "$failures" -eq 0 ] && [ ! -s "$ready" ]; then
     for m in "$root/proc" "$root/dev" "$root/var/cache/apt/archives"; do umount "$m"; done
     rm -f "$cache/$codename-dependencies-"*.tar
