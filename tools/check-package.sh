@@ -18,7 +18,14 @@ fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 work=$(mktemp -d /tmp/pw-package-check.XXXXXX)
 root=""
 database=""
+netns=""
+forwarder=""
 cleanup() {
+  [ -z "$forwarder" ] || kill "$forwarder" 2>/dev/null || true
+  if [ -n "$netns" ]; then
+    ip link del "pwh$$" 2>/dev/null || true
+    ip netns del "$netns" 2>/dev/null || true
+  fi
   if [ -n "$root" ]; then
     for m in "$root/proc" "$root/dev" "$root/var/cache/apt/archives"; do umount -l "$m" 2>/dev/null || true; done
     rm -rf --one-file-system "$root"
@@ -208,10 +215,30 @@ if [ "${PW_PACKAGE_ROOT:-1}" != 0 ]; then
   # a new stamp shows that the program reached the login.
   database="pwt_$$_package"
   pg_sys -d postgres -c "CREATE DATABASE \"$database\" TEMPLATE \"${PW_TEMPLATE:-pw_template}\"" >/dev/null
+  # The workshop's computer has a network of its own, in which "localhost"
+  # has no server and this machine's server is at another address: a
+  # forwarder on this machine's end of a virtual link.
+  netns="pwpkg$$"
+  server=198.18.231.1
+  ip netns add "$netns"
+  ip netns exec "$netns" ip link set lo up
+  ip link add "pwh$$" type veth peer name "pwn$$"
+  ip link set "pwn$$" netns "$netns"
+  ip addr add "$server/30" dev "pwh$$"
+  ip link set "pwh$$" up
+  ip netns exec "$netns" ip addr add 198.18.231.2/30 dev "pwn$$"
+  ip netns exec "$netns" ip link set "pwn$$" up
+  socat "TCP-LISTEN:$PG_PORT,bind=$server,fork,reuseaddr" "TCP:127.0.0.1:$PG_PORT" &
+  forwarder=$!
+  for i in $(seq 1 20); do
+    ip netns exec "$netns" bash -c "exec 3<>/dev/tcp/$server/$PG_PORT" 2>/dev/null && break
+    sleep 0.2
+  done
+  on_computer() { ip netns exec "$netns" chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
   reaches_login() {  # the command in the root, by "sh -c"
     pg_sys -d "$database" -c "update accounts_dep.ver set d = 19990101, t = 0" >/dev/null
-    # chroot, env and sh each become the next, so $! is the program.
-    chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root QT_QPA_PLATFORM=offscreen \
+    # ip, chroot, env and sh each become the next, so $! is the program.
+    ip netns exec "$netns" chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root QT_QPA_PLATFORM=offscreen \
       sh -c "exec $1" >"$work/run.out" 2>&1 &
     local pid=$! i
     for i in $(seq 1 60); do
@@ -226,14 +253,13 @@ if [ "${PW_PACKAGE_ROOT:-1}" != 0 ]; then
     cat "$work/run.out" >&2
     return 1
   }
-  # The server by its address rather than by the built-in "localhost".
-  reaches_login "piecework $database 127.0.0.1" || fail "piecework $database 127.0.0.1 did not reach the login"
+  reaches_login "piecework $database $server" || fail "piecework $database $server did not reach the login"
   status=0
-  in_root piecework --check-month 2026-11 "$database" 127.0.0.1 >/dev/null 2>"$work/check.err" || status=$?
+  on_computer piecework --check-month 2026-11 "$database" "$server" >/dev/null 2>"$work/check.err" || status=$?
   [ "$status" = 0 ] || [ "$status" = 3 ] || fail "--check-month in the root ended with $status: $(cat "$work/check.err")"
   # The menu entry as an administrator points it at the server, system-wide.
   mkdir -p "$root/usr/local/share/applications"
-  sed "s|^Exec=.*|Exec=piecework $database 127.0.0.1|" "$root/usr/share/applications/piecework.desktop" \
+  sed "s|^Exec=.*|Exec=piecework $database $server|" "$root/usr/share/applications/piecework.desktop" \
     >"$root/usr/local/share/applications/piecework.desktop"
   entry_exec=$(sed -n 's/^Exec=//p' "$root/usr/local/share/applications/piecework.desktop")
   reaches_login "$entry_exec" || fail "the menu entry's command '$entry_exec' did not reach the login"
