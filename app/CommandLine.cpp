@@ -38,6 +38,7 @@ const QString kCheckMonth = QStringLiteral("--check-month");
 const QString kReport = QStringLiteral("--report");
 const QString kTimesheet = QStringLiteral("--timesheet");
 const QString kHelp = QStringLiteral("--help");
+const QString kVersion = QStringLiteral("--version");
 
 // The options Qt's own applications take (with one dash or two): the
 // windows' start passes them on to Qt, so they are no wrong option.
@@ -315,6 +316,12 @@ Options parse(const QStringList& arguments)
             throw BadArguments(QStringLiteral("Лишний аргумент после %1: %2").arg(first, args.next()));
         return o;
     }
+    if (first == kVersion) {
+        if (!args.atEnd())
+            throw BadArguments(QStringLiteral("Лишний аргумент после %1: %2").arg(first, args.next()));
+        o.command = Command::Version;
+        return o;
+    }
     QString commandValue;
     if (first.startsWith(kCheckMonth) || first.startsWith(kReport) || first.startsWith(kTimesheet)) {
         const QString name = first.section(QLatin1Char('='), 0, 0);
@@ -352,6 +359,7 @@ Options parse(const QStringList& arguments)
         o.kind = commandValue;
         break;
     case Command::Help:
+    case Command::Version:
         break;
     }
 
@@ -373,7 +381,7 @@ Options parse(const QStringList& arguments)
         }
         const QString name = arg.section(QLatin1Char('='), 0, 0);
         if (!allowed.contains(name)) {
-            const bool known = name == kHelp || name == kCheckMonth || name == kReport || name == kTimesheet
+            const bool known = name == kHelp || name == kVersion || name == kCheckMonth || name == kReport || name == kTimesheet
                 || name == QLatin1String(ImportCommand::kOption) || QStringList{QStringLiteral("--from"), QStringLiteral("--to"),
                    QStringLiteral("--type"), QStringLiteral("--pdf"), QStringLiteral("--xlsx"), QStringLiteral("--month")}.contains(name);
             if (known)
@@ -474,6 +482,9 @@ QString helpText()
         "  piecework --import-legacy [база сервер]\n"
         "      импорт из старой базы табеля (источники данных ODBC Tabel и Tabel_PgSQL).\n"
         "\n"
+        "  piecework --version\n"
+        "      версия программы.\n"
+        "\n"
         "  piecework --help\n"
         "      эта справка.\n"
         "\n"
@@ -481,6 +492,11 @@ QString helpText()
         "писать и через «=» (--month=2026-03). Проверка, отчеты и табели ничего не изменяют в базе;\n"
         "файл записывается целиком или не записывается (прежний файл с тем же именем заменяется).\n"
         "Неверный параметр, дата или месяц: сообщение о нем и код выхода 2.\n");
+}
+
+QString versionText()
+{
+    return QStringLiteral("piecework " PW_VERSION);
 }
 
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
@@ -494,6 +510,10 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
     }
     if (o.command == Command::Help) {
         out << helpText() << Qt::flush;
+        return kDone;
+    }
+    if (o.command == Command::Version) {
+        out << versionText() << Qt::endl;
         return kDone;
     }
 
@@ -512,7 +532,8 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         case Command::CheckMonth: checkMonth(dm, o, out, status); break;
         case Command::Report: report(dm, o, out); break;
         case Command::Timesheet: timesheet(dm, o, out); break;
-        case Command::Help: break;
+        case Command::Help:
+        case Command::Version: break;
         }
         return status;
     } catch (const Failure& e) {

@@ -29,7 +29,7 @@ bool isCommand(const QString& first);
 // no display, the program's locale, then run(). From main().
 int main(int argc, char* argv[]);
 
-enum class Command { Help, CheckMonth, Report, Timesheet };
+enum class Command { Help, Version, CheckMonth, Report, Timesheet };
 
 struct Options {
     Command command = Command::Help;
@@ -61,6 +61,9 @@ QDate parseDate(const QString& text);
 
 // Every option, in Russian.
 QString helpText();
+
+// "piecework 1.0.0": the program's name and the version it was built as.
+QString versionText();
 
 // Runs the command of `arguments` against the database they name; prints
 // the findings or what was written to `out`, the failure to `err`.

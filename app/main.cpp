@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTextStream>
@@ -65,6 +66,10 @@ int main(int argc, char* argv[])
     WidgetDialogService dialogs;
     Application app(argc, argv, dialogs);
     ProcessLocale::apply();
+    // The installed menu entry's name and the icon theme's icon of the
+    // program, for the window list and the task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral("piecework"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("piecework")));
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

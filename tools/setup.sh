@@ -11,6 +11,8 @@ packages=(
   postgresql postgresql-client postgresql-server-dev-15
   libxlsxwriter-dev libgtest-dev googletest
   locales fonts-dejavu-core xvfb x11-apps imagemagick poppler-utils xdg-utils unzip
+  # the Debian package and its checks (tools/package.sh)
+  librsvg2-bin dpkg-dev lintian desktop-file-utils fontconfig man-db mmdebstrap iproute2 socat
 )
 
 sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"

@@ -42,4 +42,7 @@ ctest --output-on-failure -j"$(nproc)" "$@" || status=1
 # language setting, so the C library's character set is plain ASCII.
 echo "The tests again under LANG=C, without LC_ALL and LC_CTYPE:"
 env -u LC_ALL -u LC_CTYPE -u LANGUAGE LANG=C ctest --output-on-failure -j"$(nproc)" "$@" || status=1
+# The Debian package of this build, checked and installed into a throwaway root.
+echo "The Debian package:"
+"$top/tools/package.sh" || status=1
 exit $status

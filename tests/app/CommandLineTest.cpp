@@ -370,6 +370,8 @@ TEST(CommandLine, WrongArgumentsSayWhichExitWithTwoAndWriteNothing)
         {{"--timesheet", "weekly", "--month", "2026-03", "--pdf", pdf}, "Неизвестный табель в --timesheet: \"weekly\""},
         {{"--timesheet", "all", "--month", "2026-03", "--pdf", pdf}, "нет печатной формы"},
         {{"--timesheet", "shift", "--month", "2026-03", "--type", "1", "--xlsx", xlsx}, "Параметр --type не применяется с --timesheet"},
+        {{"--version", "base"}, "Лишний аргумент после --version: base"},
+        {{"--check-month", "2026-03", "--version"}, "Параметр --version не применяется с --check-month"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -385,9 +387,15 @@ TEST(CommandLine, WrongArgumentsSayWhichExitWithTwoAndWriteNothing)
     EXPECT_EQ(help.exitCode, 0);
     const QString text = help.out.join('\n');
     for (const char* option : {"--check-month", "--report", "--from", "--to", "--type", "--pdf", "--xlsx", "--timesheet",
-                               "--month", "--import-legacy", "--help", "workers-detailed", "products-detailed", "shift",
+                               "--month", "--import-legacy", "--version", "--help", "workers-detailed", "products-detailed", "shift",
                                "piecework", "maintenance", "average", "all", "Табель ср. сдельная"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(option))) << option;
+
+    // The version is the build's own, one line, with no database opened.
+    const ProgramRun version = runPiecework({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QStringList{QStringLiteral("piecework " PW_VERSION)});
+    EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
 }
 
 TEST(CommandLine, MonthsAndDatesReadOnlyInTheirOneForm)
