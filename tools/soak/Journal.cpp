@@ -91,7 +91,7 @@ Expectations read(const QStringList& journals)
             } else if (kind == QLatin1String("R") && f.size() >= 3 && p.open) {
                 const QString outcome = f[2];
                 p.open = false;
-                if (outcome == QLatin1String("done")) {
+                if (outcome == QLatin1String("done") || outcome == QLatin1String("unchanged")) {
                     ++e.tally.done;
                     if (isRecordAction(p)) {
                         const int id = p.id != 0 ? p.id : f.value(3).toInt();
