@@ -74,6 +74,7 @@ if [ $restart = 1 ]; then
 else
   pg_use_lasting_server
 fi
+export PGOPTIONS="-c client_min_messages=warning"
 sq() { psql -X -q -w -v ON_ERROR_STOP=1 -h "$host" -p "$PG_PORT" -U "$PG_USER" "$@"; }
 
 # Three finished months; the copies write into the last two.
@@ -83,7 +84,7 @@ first=$(date -d "$this_month -2 month" +%Y-%m)
 echo "Making pw_soak (40 workers, three months up to $(date -d "$generated" +%Y-%m))..."
 sq -d postgres -c "DROP DATABASE IF EXISTS pw_soak WITH (FORCE)" >/dev/null
 sq -d postgres -c "CREATE DATABASE pw_soak TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'ru-RU' LOCALE 'C.UTF-8'" >/dev/null
-for f in "$top"/db/schema/*.sql; do PGOPTIONS="-c client_min_messages=warning" sq -d pw_soak -f "$f" >/dev/null; done
+for f in "$top"/db/schema/*.sql; do sq -d pw_soak -f "$f" >/dev/null; done
 sq -d pw_soak -f "$top/db/demo/generate.sql" >/dev/null
 sq -d pw_soak -c "SELECT demo.generate(40, date '$generated')" >/dev/null
 sq -d pw_soak -f "$top/tools/soak/soak.sql" >/dev/null

@@ -225,7 +225,7 @@ Outcome Run::act(const QString& action, const QString& table, int id, const QStr
     if (outcome.what != QLatin1String("lost"))
         return outcome;
 
-    say(QStringLiteral("связь с сервером потеряна, действие не выполнено: ") + outcome.text);
+    say(QStringLiteral("связь с сервером потеряна, действие прервано: ") + outcome.text);
     const auto wait = std::chrono::seconds(m_s.reconnectSeconds);
     if (!Retry::reconnect(m_dm, std::chrono::duration_cast<std::chrono::milliseconds>(wait))) {
         say(QStringLiteral("сервер не ответил"));
