@@ -148,8 +148,10 @@ RateOutcome calculateAverageRates(TDataModule6& dm, const QDate& date)
 {
     RateOutcome outcome;
     Transaction tx(dm.ADO_DB);
-    // Reprices a month: refused when it is closed.
-    DayPosting::lockMonth(dm, date.year(), date.month(), DayPosting::MonthLock::Shared);
+    // Reprices a month: refused when it is closed. The month's lock is taken
+    // exclusively, as a rebuild takes it: two calculations of one month at
+    // once would update the same records in different orders and deadlock.
+    DayPosting::lockMonth(dm, date.year(), date.month(), DayPosting::MonthLock::Exclusive);
     // The records this update prices are marked as priced by it (the
     // table's trigger reads the setting; any later change clears the mark).
     markAverageRates(dm, true);

@@ -42,6 +42,9 @@ ctest --output-on-failure -j"$(nproc)" "$@" || status=1
 # language setting, so the C library's character set is plain ASCII.
 echo "The tests again under LANG=C, without LC_ALL and LC_CTYPE:"
 env -u LC_ALL -u LC_CTYPE -u LANGUAGE LANG=C ctest --output-on-failure -j"$(nproc)" "$@" || status=1
+# A short load run on the same server: four copies writing at once for 20 s.
+echo "A short load run (4 copies, 20 s):"
+PW_SOAK_SKIP_SETUP=1 BUILD_DIR="${BUILD_DIR:-$top/build}" "$top/tools/soak.sh" 4 20 || status=1
 # The Debian package of this build, checked and installed into a throwaway root.
 echo "The Debian package:"
 "$top/tools/package.sh" || status=1

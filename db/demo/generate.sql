@@ -1,14 +1,19 @@
--- Deterministic demo data. demo.generate(size [, last_month]) fills an empty
--- enterprise database: `size` workers, catalogs in proportion, and shift and
--- maintenance records with their timesheet rows for the months up to
--- last_month (the current month by default): 3 months for small sizes,
+-- Deterministic demo data. demo.generate(size [, last_month [, months]])
+-- fills an empty enterprise database: `size` workers, catalogs in
+-- proportion, and shift and maintenance records with their timesheet rows
+-- for the months up to last_month (the current month by default): `months`
+-- of them when given (120 for ten years), else 3 months for small sizes and
 -- a year from 100 workers on. Records of the current month stop at today.
 CREATE SCHEMA IF NOT EXISTS demo;
 
 CREATE OR REPLACE FUNCTION demo.pick(arr text[], n integer) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$ SELECT arr[1 + (n % array_length(arr, 1))] $$;
 
-CREATE OR REPLACE FUNCTION demo.generate(size integer, last_month date DEFAULT date_trunc('month', current_date)::date)
+-- The function before it took the number of months: gone, so that a call
+-- with one or two arguments names one function.
+DROP FUNCTION IF EXISTS demo.generate(integer, date);
+CREATE OR REPLACE FUNCTION demo.generate(size integer, last_month date DEFAULT date_trunc('month', current_date)::date,
+                                         months integer DEFAULT NULL)
 RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
   surnames text[] := ARRAY['Иванов','Петров','Сидоров','Кузнецов','Смирнов','Попов','Васильев','Соколов',
@@ -25,7 +30,7 @@ DECLARE
   n_workers integer := greatest(size, 3);
   n_groups integer := least(array_length(groups, 1), greatest(3, size / 10 + 3));
   n_products integer := greatest(6, size * 2);
-  n_months integer := CASE WHEN size >= 100 THEN 12 ELSE 3 END;
+  n_months integer := coalesce(months, CASE WHEN size >= 100 THEN 12 ELSE 3 END);
   first_day date := (last_month - make_interval(months => n_months - 1))::date;
   end_day date := least((last_month + interval '1 month')::date, current_date + 1);
 BEGIN

@@ -3,6 +3,12 @@
 // hour on their group, with the record's own day-off and night factors.
 #include "tests/timesheets/MaintenanceFixture.h"
 #include "ledger/MaintenanceJournal.h"
+#include "ledger/DayPosting.h"
+#include "db/ErrorSink.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -112,4 +118,45 @@ TEST_F(AverageRateTest, TheButtonPricesTheMonthTellsWhatItDidAndIsAllOrNothing)
     t.dialogs.expectBox(MessageKind::Information, "За 05.2026 нет записей ср. сдельной работы: ни одна цена не изменена.",
                         QMessageBox::Ok, "Расчет ср.сд.");
     j().Button1->click();
+}
+
+// The calculation reprices the whole month: it waits for a posting of that
+// month in progress (which holds the month's lock shared) instead of
+// running beside it, so that two calculations of one month never update the
+// same records at once.
+TEST_F(AverageRateTest, WaitsForAWriterOfItsMonthToFinish)
+{
+    const QDate day(2026, 3, 10);
+    addShiftRecord(t.database, 1, QDate(2026, 3, 2), 12, 2, "50", 3);
+    const int id = addFatigue(t.database, 1, 7778, 501, day, 4, "150");
+
+    struct Quiet : ErrorSink {
+        void showError(const QString& text) override { ADD_FAILURE() << text.toStdString(); }
+    } sink;
+    TDataModule6 writer(sink);
+    writer.openConnection(dm().ADO_DB.connectionText());
+    Transaction posting(writer.ADO_DB);
+    DayPosting::lockMonth(writer, 2026, 3, DayPosting::MonthLock::Shared);
+
+    std::atomic<bool> finished{false};
+    std::string failure;
+    const QString connection = dm().ADO_DB.connectionText();
+    std::thread calculation([&] {
+        try {
+            Quiet quiet;
+            TDataModule6 own(quiet);
+            own.openConnection(connection);
+            MaintenanceJournal::calculateAverageRates(own, day);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        finished = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_FALSE(finished) << "the calculation ran beside a writer of its month";
+    EXPECT_EQ(priceOf(t.database, id), "150");
+    posting.commit();
+    calculation.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(priceOf(t.database, id), "166.67");   // (12 - 2) pieces at 50 over 3 hours, as the calculation rounds
 }
