@@ -133,6 +133,46 @@ const char* const kPerHour =
 
 } // namespace
 
+QString outputSql()
+{
+    return QStringLiteral(
+        "select s.data, sum(s.kol_vo-s.brak)::numeric(14,2) pieces, "
+        "sum((s.kol_vo-s.brak)*s.cena)::numeric(14,2) pay from accounts_dep.smena s "
+        "where (s.data>=:f0 and s.data<:n0) or (s.data>=:f1 and s.data<:n1) group by s.data order by s.data");
+}
+
+QString workersSql(int months)
+{
+    return QStringLiteral("with ") + monthsValues(months)
+             + QStringLiteral(
+                 ", s as (select m.k, s.w_id id, sum(s.kol_vo-s.brak) pieces, sum(s.brak) rejects, sum(s.kol_vo) quantity, "
+                 "sum(s.time) hours, sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2) pay "
+                 "from m join accounts_dep.smena s on s.data>=m.d1 and s.data<m.d2 group by m.k, s.w_id), "
+                 "f as (select m.k, f.id_p id, sum(f.cnt) hours, sum(f.cnt*f.price)::numeric(10,2) pay "
+                 "from m join accounts_dep.fatigue f on f.d_date>=m.d1 and f.d_date<m.d2 group by m.k, f.id_p), "
+                 "t as (select coalesce(s.k, f.k) k, coalesce(s.id, f.id) id, coalesce(s.pieces,0) pieces, "
+                 "coalesce(s.rejects,0) rejects, coalesce(s.quantity,0) quantity, "
+                 "coalesce(s.hours,0)+coalesce(f.hours,0) hours, coalesce(s.pay,0)+coalesce(f.pay,0) pay "
+                 "from s full join f on f.k=s.k and f.id=s.id) "
+                 "select t.k, p.id, p.s_caption as name, t.pieces, t.rejects, t.quantity, t.hours, t.pay, ")
+             + QLatin1String(kPerHour)
+             + QStringLiteral(" from t join cmn_contractor.person p on p.id=t.id order by p.s_caption, p.id, t.k");
+}
+
+QString productsSql(int months)
+{
+    return QStringLiteral("with ") + monthsValues(months)
+             + QStringLiteral(
+                 ", t as (select m.k, izdel.id, sum(s.kol_vo-s.brak) pieces, sum(s.brak) rejects, sum(s.kol_vo) quantity, "
+                 "sum(s.time) hours, sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2) pay "
+                 "from m join accounts_dep.smena s on s.data>=m.d1 and s.data<m.d2 "
+                 "join accounts_dep.izdel on izdel.id=s.i_id join accounts_dep.oper on oper.id=s.o_id "
+                 "join accounts_dep.vid_oper on vid_oper.id=oper.vid group by m.k, izdel.id) "
+                 "select t.k, t.id, izdel.marka as name, t.pieces, t.rejects, t.quantity, t.hours, t.pay, ")
+             + QLatin1String(kPerHour)
+             + QStringLiteral(" from t join accounts_dep.izdel on izdel.id=t.id order by izdel.marka, t.id, t.k");
+}
+
 double Output::pieces() const
 {
     double sum = 0;
@@ -157,10 +197,7 @@ Output output(Database& db, const MonthRange& month)
     // One row per day of either month: good pieces and piece-work pay, as
     // the reports sum them per row.
     Dataset q(db, QStringLiteral("overview_output"));
-    q.setSql(QStringLiteral(
-        "select s.data, sum(s.kol_vo-s.brak)::numeric(14,2) pieces, "
-        "sum((s.kol_vo-s.brak)*s.cena)::numeric(14,2) pay from accounts_dep.smena s "
-        "where (s.data>=:f0 and s.data<:n0) or (s.data>=:f1 and s.data<:n1) group by s.data order by s.data"));
+    q.setSql(outputSql());
     bindMonths(q, {month, out.previous});
     q.open();
 
@@ -196,20 +233,7 @@ QVector<Line> workers(Database& db, const QVector<MonthRange>& months)
     // The shift part and the maintenance part of each worker and month,
     // each summed and rounded as "Общий табель" rounds them, then added.
     Dataset q(db, QStringLiteral("overview_workers"));
-    q.setSql(QStringLiteral("with ") + monthsValues(months.size())
-             + QStringLiteral(
-                 ", s as (select m.k, s.w_id id, sum(s.kol_vo-s.brak) pieces, sum(s.brak) rejects, sum(s.kol_vo) quantity, "
-                 "sum(s.time) hours, sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2) pay "
-                 "from m join accounts_dep.smena s on s.data>=m.d1 and s.data<m.d2 group by m.k, s.w_id), "
-                 "f as (select m.k, f.id_p id, sum(f.cnt) hours, sum(f.cnt*f.price)::numeric(10,2) pay "
-                 "from m join accounts_dep.fatigue f on f.d_date>=m.d1 and f.d_date<m.d2 group by m.k, f.id_p), "
-                 "t as (select coalesce(s.k, f.k) k, coalesce(s.id, f.id) id, coalesce(s.pieces,0) pieces, "
-                 "coalesce(s.rejects,0) rejects, coalesce(s.quantity,0) quantity, "
-                 "coalesce(s.hours,0)+coalesce(f.hours,0) hours, coalesce(s.pay,0)+coalesce(f.pay,0) pay "
-                 "from s full join f on f.k=s.k and f.id=s.id) "
-                 "select t.k, p.id, p.s_caption as name, t.pieces, t.rejects, t.quantity, t.hours, t.pay, ")
-             + QLatin1String(kPerHour)
-             + QStringLiteral(" from t join cmn_contractor.person p on p.id=t.id order by p.s_caption, p.id, t.k"));
+    q.setSql(workersSql(months.size()));
     bindMonths(q, months);
     q.open();
     return readLines(q, months.size());
@@ -220,16 +244,7 @@ QVector<Line> products(Database& db, const QVector<MonthRange>& months)
     if (months.isEmpty())
         return {};
     Dataset q(db, QStringLiteral("overview_products"));
-    q.setSql(QStringLiteral("with ") + monthsValues(months.size())
-             + QStringLiteral(
-                 ", t as (select m.k, izdel.id, sum(s.kol_vo-s.brak) pieces, sum(s.brak) rejects, sum(s.kol_vo) quantity, "
-                 "sum(s.time) hours, sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2) pay "
-                 "from m join accounts_dep.smena s on s.data>=m.d1 and s.data<m.d2 "
-                 "join accounts_dep.izdel on izdel.id=s.i_id join accounts_dep.oper on oper.id=s.o_id "
-                 "join accounts_dep.vid_oper on vid_oper.id=oper.vid group by m.k, izdel.id) "
-                 "select t.k, t.id, izdel.marka as name, t.pieces, t.rejects, t.quantity, t.hours, t.pay, ")
-             + QLatin1String(kPerHour)
-             + QStringLiteral(" from t join accounts_dep.izdel on izdel.id=t.id order by izdel.marka, t.id, t.k"));
+    q.setSql(productsSql(months.size()));
     bindMonths(q, months);
     q.open();
     return readLines(q, months.size());
@@ -260,29 +275,31 @@ QVector<RejectGroup> paretoOf(const Dataset& q)
 
 } // namespace
 
+QString rejectsSql(RecordsOf of)
+{
+    // Products and operation kinds with rejects, most first (ties by name),
+    // over the records the products report counts.
+    const bool product = of == RecordsOf::Product;
+    return QStringLiteral("select %1.id, %2 as name, sum(s.brak) rejects, sum(s.kol_vo) quantity "
+                          "from accounts_dep.smena s join accounts_dep.izdel on izdel.id=s.i_id "
+                          "join accounts_dep.oper on oper.id=s.o_id join accounts_dep.vid_oper on vid_oper.id=oper.vid "
+                          "where s.data>=:f0 and s.data<:n0 group by %1.id, %2 having sum(s.brak)>0 "
+                          "order by rejects desc, name, %1.id")
+        .arg(product ? QStringLiteral("izdel") : QStringLiteral("vid_oper"),
+             product ? QStringLiteral("izdel.marka") : QStringLiteral("vid_oper.vid"));
+}
+
 Rejects rejects(Database& db, const MonthRange& month)
 {
     Rejects out;
-    // Products and operation kinds with rejects, most first (ties by name),
-    // over the records the products report counts.
-    const QString from = QStringLiteral(
-        " from accounts_dep.smena s join accounts_dep.izdel on izdel.id=s.i_id "
-        "join accounts_dep.oper on oper.id=s.o_id join accounts_dep.vid_oper on vid_oper.id=oper.vid "
-        "where s.data>=:f0 and s.data<:n0 ");
     Dataset byProduct(db, QStringLiteral("overview_rejects_products"));
-    byProduct.setSql(QStringLiteral("select izdel.id, izdel.marka as name, sum(s.brak) rejects, sum(s.kol_vo) quantity")
-                     + from
-                     + QStringLiteral("group by izdel.id, izdel.marka having sum(s.brak)>0 "
-                                      "order by rejects desc, name, izdel.id"));
+    byProduct.setSql(rejectsSql(RecordsOf::Product));
     bindMonths(byProduct, {month});
     byProduct.open();
     out.byProduct = paretoOf(byProduct);
 
     Dataset byKind(db, QStringLiteral("overview_rejects_kinds"));
-    byKind.setSql(QStringLiteral("select vid_oper.id, vid_oper.vid as name, sum(s.brak) rejects, sum(s.kol_vo) quantity")
-                  + from
-                  + QStringLiteral("group by vid_oper.id, vid_oper.vid having sum(s.brak)>0 "
-                                   "order by rejects desc, name, vid_oper.id"));
+    byKind.setSql(rejectsSql(RecordsOf::OperationKind));
     bindMonths(byKind, {month});
     byKind.open();
     out.byOperation = paretoOf(byKind);

@@ -82,6 +82,12 @@ QVector<Line> workers(Database& db, const QVector<MonthRange>& months);
 // the products report sums them.
 QVector<Line> products(Database& db, const QVector<MonthRange>& months);
 
+// The statements, for the benchmark: their dates are :f<i> (a month's
+// first day) and :n<i> (the next month's first day), i from 0.
+QString outputSql();                 // months 0 and 1: the month and the previous one
+QString workersSql(int months);
+QString productsSql(int months);
+
 // ---- "Брак": rejects by product and by operation kind (a Pareto chart).
 struct RejectGroup {
     qlonglong id = 0;            // product or operation kind
@@ -137,5 +143,7 @@ struct Record {
 };
 // By date, shift and id; the records the products report counts.
 QVector<Record> records(Database& db, const MonthRange& month, RecordsOf of, qlonglong id);
+// The rejects of a month by product or operation kind (:f0, :n0).
+QString rejectsSql(RecordsOf of);
 
 } // namespace MonthOverview
