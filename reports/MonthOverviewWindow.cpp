@@ -504,7 +504,7 @@ void MonthOverviewWindow::drawRejects()
         chart->addSeries(cumulative);
         auto* x = new QBarCategoryAxis;
         x->append(uniqueNames(names, ids));
-        x->setLabelsAngle(names.size() > 6 ? -45 : 0);
+        x->setLabelsAngle(names.size() > 6 ? -60 : 0);
         auto* y = new QValueAxis;
         y->setRange(0, top > 0 ? top * 1.1 : 1);
         y->setLabelFormat(QStringLiteral("%.0f"));
