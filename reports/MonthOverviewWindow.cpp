@@ -339,9 +339,9 @@ void MonthOverviewWindow::drawOutput()
         return;
     const bool pay = ComboOutput->currentIndex() == 1;
     const Output& out = m_output;
-    QChart* chart = newChart(QStringLiteral("%1 по дням: %2").arg(pay ? QStringLiteral("Сдельный заработок, руб.")
-                                                                      : QStringLiteral("Годные изделия, шт."),
-                                                                  monthTitle(out.month)));
+    QChart* chart = newChart(QStringLiteral("%1: %2").arg(pay ? QStringLiteral("Сдельный заработок по дням, руб.")
+                                                              : QStringLiteral("Годные изделия по дням, шт."),
+                                                          monthTitle(out.month)));
     auto* workdays = new QBarSet(monthTitle(out.month));
     auto* daysOff = new QBarSet(QStringLiteral("выходные"));
     workdays->setColor(QColor(70, 130, 180));

@@ -381,7 +381,7 @@ TEST_F(MonthOverviewWindowTest, ChartsSaveAsPngAndPdfReadingInRussian)
     EXPECT_TRUE(pay.contains("Петров П.П. (-27,8 %)")) << pay.toStdString();
     EXPECT_TRUE(QRegularExpression("1[\\x{00A0} ]000").match(pay).hasMatch()) << pay.toStdString();
     const QString output = pdfText(dir.filePath("output.pdf"));
-    EXPECT_TRUE(output.contains("Годные изделия, шт. по дням: Ноябрь 2026")) << output.toStdString();
+    EXPECT_TRUE(output.contains("Годные изделия по дням, шт.: Ноябрь 2026")) << output.toStdString();
 }
 
 TEST_F(MonthOverviewWindowTest, FiguresEqualThoseOfTheSummaryReports)
