@@ -109,6 +109,7 @@ void TForm23::Button1Click()
         j.Button3->setEnabled(false);
         j.MenuCatalogs->menuAction()->setEnabled(false);
         j.MenuTimesheets->menuAction()->setEnabled(false);
+        j.ActMonthOverview->setEnabled(false);   // the month overview is for full access and view-only
         disableReports({"Button1", "Button2", "Button4", "Button6"});
         setOk();
     } else {
@@ -118,6 +119,7 @@ void TForm23::Button1Click()
             j.Button2->setEnabled(false);
             j.Button3->setEnabled(false);
             disableReports({"Button1", "Button2", "Button6", "Button4"});
+            j.ActMonthOverview->setEnabled(false);
             j.MenuCatalogs->menuAction()->setEnabled(false);
             j.MenuTimesheets->menuAction()->setEnabled(false);
             if (m_reports) {

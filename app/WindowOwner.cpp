@@ -16,6 +16,7 @@
 #include "journal/TForm1.h"
 #include "journal/TForm11.h"
 #include "reports/TForm18.h"
+#include "reports/MonthOverviewWindow.h"
 #include "timesheets/TForm24.h"
 #include "timesheets/TForm25.h"
 #include "timesheets/TForm19.h"
@@ -30,6 +31,7 @@ WindowOwner::~WindowOwner()
 {
     // Windows go before the journal, which owns the data module.
     m_form23.reset();
+    m_monthOverviewWindow.reset();
     m_monthCheckWindow.reset();
     m_form25.reset();
     m_form24.reset();
@@ -119,6 +121,32 @@ bool WindowOwner::start(const QStringList& arguments)
                 journal.showRecord(place->date, place->shift, place->record);
             }
         },
+    });
+
+    // "Обзор месяца": a day or a record leads to the journal once the
+    // overview has closed; a worker to his line of the pay timesheet
+    // "Общий табель" of that month, over the overview (the one place to
+    // point elsewhere when the worker's pay has a window of its own). The
+    // pay timesheet is for full access; others are told so.
+    m_monthOverviewWindow = std::make_unique<MonthOverviewWindow>(m_ctx, dm);
+    MonthOverviewWindow& overview = *m_monthOverviewWindow;
+    overview.openWorker = [this, &pay, &journal, &overview](const MonthRange& month, qlonglong worker) {
+        if (journal.role != LoginRole::Full) {
+            m_ctx.dialogs.message(&overview, MessageKind::Information, overview.windowTitle(),
+                                  QStringLiteral("Табель доступен только при полном доступе."));
+            return;
+        }
+        pay.prepareWorker(TForm27::Total, month, worker);
+        m_ctx.dialogs.showModal(pay);
+        pay.finish();
+    };
+    m_form1->setMonthOverviewOpener([&overview, &journal] {
+        overview.prepare(journal.DateT->date());
+        journal.showChild(overview);
+        if (const auto place = overview.pendingJournal) {
+            overview.pendingJournal.reset();
+            journal.showRecord(place->date, place->shift, place->record);
+        }
     });
     return true;
 }

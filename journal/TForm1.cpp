@@ -100,6 +100,7 @@ void TForm1::buildControls()
     MenuReports = MainMenu->addMenu(QStringLiteral("Отчеты"));
     MenuReports->setObjectName(QStringLiteral("MenuReports"));
     ActSummaryReports = action(MenuReports, "ActSummaryReports", QStringLiteral("Сводные отчеты"));
+    ActMonthOverview = action(MenuReports, "ActMonthOverview", QStringLiteral("Обзор месяца"));
     ActExit = MainMenu->addAction(QStringLiteral("Выход"));
     ActExit->setObjectName(QStringLiteral("ActExit"));
     ActImport = MainMenu->addAction(QStringLiteral("Импорт"));
@@ -111,7 +112,8 @@ void TForm1::buildControls()
     // Windows of later stages are wired when they exist; until then their
     // items stay disabled.
     for (QAction* a : {ActWorkers, ActProducts, ActPrices, ActOperations, ActGroups, ActPieceTimesheet,
-                       ActShiftTimesheet, ActMaintenanceTimesheet, ActAvgTimesheet, ActTotalTimesheet, ActMonthCheck, ActSummaryReports})
+                       ActShiftTimesheet, ActMaintenanceTimesheet, ActAvgTimesheet, ActTotalTimesheet, ActMonthCheck, ActSummaryReports,
+                       ActMonthOverview})
         a->setEnabled(false);
     connect(ActExit, &QAction::triggered, this, &QDialog::reject);
 
@@ -522,6 +524,14 @@ void TForm1::setTimesheetOpeners(const TimesheetOpeners& openers)
         if (open)
             connect(action, &QAction::triggered, this, [open] { open(); });
     }
+}
+
+void TForm1::setMonthOverviewOpener(std::function<void()> open)
+{
+    ActMonthOverview->setEnabled(bool(open));
+    disconnect(ActMonthOverview, nullptr, this, nullptr);
+    if (open)
+        connect(ActMonthOverview, &QAction::triggered, this, [open] { open(); });
 }
 
 void TForm1::Button1Click()

@@ -61,6 +61,8 @@ public:
         std::function<void()> monthCheck;   // "Проверка месяца"
     };
     void setTimesheetOpeners(const TimesheetOpeners& openers);
+    // What "Отчеты" → "Обзор месяца" opens; the item is enabled here.
+    void setMonthOverviewOpener(std::function<void()> open);
 
     // Window state other windows read and the login sets.
     int currentShift = 1;
@@ -104,6 +106,7 @@ public:
     QAction* ActTotalTimesheet;
     QAction* ActMonthCheck;
     QAction* ActSummaryReports;
+    QAction* ActMonthOverview;   // Обзор месяца
     QAction* ActExit;
     QAction* ActImport;
     QAction* ActDbStructure;

@@ -226,6 +226,24 @@ void TForm27::prepare(Mode mode)
     ComboBox1Change();
 }
 
+void TForm27::prepareWorker(Mode mode, const MonthRange& month, qlonglong worker)
+{
+    prepare(mode);
+    {
+        const QSignalBlocker blockMonth(ComboBox1);
+        const QSignalBlocker blockYear(cb_year);
+        ComboBox1->setCurrentIndex(month.month - 1);
+        if (!LookupCombo::selectKey(cb_year, month.year))
+            cb_year->setCurrentIndex(-1);
+        m_yearKey = month.year;
+    }
+    ComboBox1Change();
+    m_ctx.dialogs.guarded(this, [&] {
+        if (m_query->isOpen() && !m_query->locate(QStringLiteral("id"), worker))
+            m_query->first();
+    });
+}
+
 void TForm27::openVariant(Mode mode, TForm1& journal)
 {
     prepare(mode);

@@ -32,6 +32,9 @@ public:
     // and the year list closed when it returns.
     void openVariant(Mode mode, TForm1& journal);
     void prepare(Mode mode);
+    // The variant prepared on `month`, with the line of `worker` current
+    // (the first line when he has none); shown by the caller, then finish().
+    void prepareWorker(Mode mode, const MonthRange& month, qlonglong worker);
     void finish();
 
     Mode mode() const { return m_mode; }

@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   build-essential cmake pkg-config git
-  qt6-base-dev qt6-translations-l10n libqt6sql6-odbc
+  qt6-base-dev qt6-charts-dev qt6-translations-l10n libqt6sql6-odbc
   unixodbc unixodbc-dev odbc-postgresql libsqliteodbc
   postgresql postgresql-client postgresql-server-dev-15
   libxlsxwriter-dev libgtest-dev googletest

@@ -37,6 +37,7 @@ namespace {
 // What the journal leaves enabled after a login.
 struct Enabled {
     bool add, change, remove, refresh, shifts, date, dayOff, grid, catalogs, timesheets, reports, exit;
+    bool overview;   // "Отчеты" → "Обзор месяца"
 };
 
 Enabled enabledIn(TForm1& j)
@@ -44,7 +45,7 @@ Enabled enabledIn(TForm1& j)
     return {j.Button1->isEnabled(), j.Button2->isEnabled(), j.Button3->isEnabled(), j.Button8->isEnabled(),
             j.RadioButton1->isEnabled() && j.RadioButton4->isEnabled(), j.DateT->isEnabled(), j.CBox1->isEnabled(),
             j.DBGrid2->isEnabled(), j.MenuCatalogs->menuAction()->isEnabled(), j.MenuTimesheets->menuAction()->isEnabled(),
-            j.MenuReports->menuAction()->isEnabled(), j.Button4->isEnabled()};
+            j.MenuReports->menuAction()->isEnabled(), j.Button4->isEnabled(), j.ActMonthOverview->isEnabled()};
 }
 
 } // namespace
@@ -57,11 +58,11 @@ TEST(Login, EachRoleLeavesItsControlsEnabledAndRunsTheJournal)
         Enabled expected;
     };
     const Case cases[] = {
-        {"  2857 ", LoginRole::Full, {true, true, true, true, true, true, true, true, true, true, true, true}},
-        {"61730482", LoginRole::Full, {true, true, true, true, true, true, true, true, true, true, true, true}},
-        {"kalber", LoginRole::ViewOnly, {false, false, false, false, false, false, false, false, false, false, true, true}},
-        {"brigade", LoginRole::ShiftMaster, {true, false, false, true, true, true, true, true, false, false, true, true}},
-        {"depot", LoginRole::Warehouse, {false, false, false, true, true, true, true, true, false, false, true, true}},
+        {"  2857 ", LoginRole::Full, {true, true, true, true, true, true, true, true, true, true, true, true, true}},
+        {"61730482", LoginRole::Full, {true, true, true, true, true, true, true, true, true, true, true, true, true}},
+        {"kalber", LoginRole::ViewOnly, {false, false, false, false, false, false, false, false, false, false, true, true, true}},
+        {"brigade", LoginRole::ShiftMaster, {true, false, false, true, true, true, true, true, false, false, true, true, false}},
+        {"depot", LoginRole::Warehouse, {false, false, false, true, true, true, true, true, false, false, true, true, false}},
     };
     for (const Case& c : cases) {
         TestContext t;
@@ -88,6 +89,7 @@ TEST(Login, EachRoleLeavesItsControlsEnabledAndRunsTheJournal)
         EXPECT_EQ(seen.timesheets, e.timesheets) << c.typed;
         EXPECT_EQ(seen.reports, e.reports) << c.typed;
         EXPECT_EQ(seen.exit, e.exit) << c.typed;
+        EXPECT_EQ(seen.overview, e.overview) << c.typed;
         EXPECT_EQ(j.role, c.role);
         EXPECT_EQ(j.userRole, QString::fromUtf8(c.typed).trimmed());
         EXPECT_EQ(j.currentShift, 1);
