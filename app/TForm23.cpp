@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -132,6 +133,13 @@ void TForm23::Button1Click()
             m_ctx.dialogs.error(this, QStringLiteral("Введены неверные данные."));
             return;
         }
+    }
+
+    // The change history names this program's user by computer and role.
+    try {
+        dm.setActor(actorText(QSysInfo::machineHostName(), role));
+    } catch (const DbError& e) {
+        m_ctx.dialogs.error(this, e.text());
     }
 
     hide();

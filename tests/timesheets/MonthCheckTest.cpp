@@ -12,6 +12,7 @@
 #include "ledger/MonthCheck.h"
 #include "timesheets/TForm25.h"
 #include "timesheets/MonthCheckWindow.h"
+#include "widgets/ChangeHistoryView.h"
 #include "tests/timesheets/MonthEndFixture.h"
 
 #include <QAction>
@@ -350,12 +351,19 @@ TEST_F(MonthCheckTest, ClosingAsksFirstAndWarnsOfPayFindingsAndTheWindowsShowACl
     owner.form19().prepare(QDate(2026, 4, 1));
     EXPECT_TRUE(owner.form19().LabelClosed->isHidden());
 
-    // Opening asks too; then the month takes changes again.
-    t.dialogs.expectBox(MessageKind::Question,
-                        "Открыть месяц март 2026?\nЕго записи, табель и цены снова можно будет изменять, и оплата за "
-                        "него может измениться.",
-                        QMessageBox::Yes);
+    // Opening asks too, with a reason; then the month takes changes again.
+    QString asked;
+    t.dialogs.onModal("ReasonDialog", [&](QDialog& d) {
+        auto& reason = static_cast<ReasonDialog&>(d);
+        asked = reason.Label1->text();
+        reason.Edit1->setText("Пересчёт премии");
+        reason.Button1->click();
+        return reason.result();
+    });
     c().Button4->click();
+    EXPECT_EQ(asked.toStdString(),
+              "Открыть месяц март 2026?\nЕго записи, табель и цены снова можно будет изменять, и оплата за "
+              "него может измениться. Укажите причину.");
     EXPECT_EQ(t.database.count("select count(*) from accounts_dep.closed_month"), 0);
     EXPECT_TRUE(c().Button3->isEnabled());
     EXPECT_FALSE(c().Button4->isEnabled());
