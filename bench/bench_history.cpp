@@ -149,14 +149,6 @@ void run(Bench::PrintedDialogs& dialogs)
     Bench::report(QStringLiteral("a record's history (\"История\")"),
                   Bench::medianMs(9, [&] { ChangeHistory::forShiftRecord(dm, record); }));
     ChangeHistory::TimesheetKey key;
-    q.setSql(QStringLiteral("select id, w_id, month, year from accounts_dep.h_tabel where smena=1 and w_id=:w and month=:m "
-                            "and year=:y"));
-    q.setParam(QStringLiteral("w"), worker);
-    q.setParam(QStringLiteral("m"), day.month());
-    q.setParam(QStringLiteral("y"), day.year());
-    q.open();
-    key.rowId = q.field(QStringLiteral("id")).asLongLong();
-    q.close();
     key.worker = worker;
     key.year = day.year();
     key.month = day.month();

@@ -371,46 +371,66 @@ QVector<Entry> forTimesheetRow(TDataModule6& dm, const TimesheetKey& key, int da
         from = QDate(key.year, key.month, day);
         to = from.addDays(1);
     }
-    // The records behind the row: those of its worker and key in the period
-    // now, and those the log saw there (deleted, moved out, moved to another
-    // worker), read by what their whole-row entries and current rows say.
+    const bool typed = key.kind > 0;
+    QVariantMap params;
+    int n = 0;
+    // Every placeholder is bound once: a fresh name for each use.
+    auto bind = [&](const QVariant& value) {
+        const QString name = QStringLiteral("p%1").arg(++n);
+        params.insert(name, value);
+        return u':' + name;
+    };
+    // The row's rows: those of the key now, and those the log saw inserted
+    // or deleted under it (a rebuild writes the month's rows anew).
+    auto rowKey = [&](const QString& col) {
+        QString k = QStringLiteral("%1 = %2 and %3 = %4 and %5 = %6")
+                        .arg(col.arg(QStringLiteral("w_id")), bind(key.worker), col.arg(QStringLiteral("year")), bind(key.year),
+                             col.arg(QStringLiteral("month")), bind(key.month));
+        if (typed)
+            k += QStringLiteral(" and %1 = %2 and %3 = %4")
+                     .arg(col.arg(QStringLiteral("i_type")), bind(key.kind), col.arg(QStringLiteral("i_night")), bind(key.night));
+        else {
+            k += QStringLiteral(" and %1 = 0").arg(col.arg(QStringLiteral("i_type")));
+            if (key.shift > 0)
+                k += QStringLiteral(" and %1 = %2").arg(col.arg(QStringLiteral("smena")), bind(key.shift));
+        }
+        return k;
+    };
+    const QString rows = QStringLiteral(
+                             "(l.table_name='h_tabel' and l.row_id in (select id from accounts_dep.h_tabel where %1 union "
+                             "select row_id from accounts_dep.change_log where table_name='h_tabel' and action<>'update' and %2))")
+                             .arg(rowKey(QStringLiteral("%1")),
+                                  rowKey(QStringLiteral("(coalesce(new_row, old_row)->>'%1')::int")));
+    // The records behind it: those of its worker and key in the period now,
+    // and those the log saw there (deleted, moved out, moved to another
+    // worker), by what their entries and current rows say.
     QString records;
-    QVariantMap params{{QStringLiteral("row"), key.rowId},
-                       {QStringLiteral("w1"), key.worker},
-                       {QStringLiteral("w2"), key.worker},
-                       {QStringLiteral("from1"), from},
-                       {QStringLiteral("to1"), to},
-                       {QStringLiteral("from2"), from.toString(Qt::ISODate)},
-                       {QStringLiteral("to2"), to.toString(Qt::ISODate)}};
-    if (key.shift > 0) {
-        records = QStringLiteral(
-            "(l.table_name='smena' and l.row_id in ("
-            "select id from accounts_dep.smena where w_id=:w1 and smena=:s1 and data>=:from1 and data<:to1 union "
-            "select c.row_id from accounts_dep.change_log c left join accounts_dep.smena s on s.id=c.row_id "
-            "where c.table_name='smena' and "
-            "coalesce(c.old_row->>'w_id', c.new_row->>'w_id', s.w_id::text)::bigint=:w2 and "
-            "coalesce(c.old_row->>'smena', c.new_row->>'smena', s.smena::text)::int=:s2 and "
-            "coalesce(c.old_row->>'data', c.new_row->>'data', s.data::text) >= :from2 and "
-            "coalesce(c.old_row->>'data', c.new_row->>'data', s.data::text) < :to2))");
-        params.insert(QStringLiteral("s1"), key.shift);
-        params.insert(QStringLiteral("s2"), key.shift);
+    if (!typed) {
+        const QString c = QStringLiteral("coalesce(c.old_row->>'%1', c.new_row->>'%1', s.%1::text)");
+        records = QStringLiteral("(l.table_name='smena' and l.row_id in ("
+                                 "select id from accounts_dep.smena where w_id=%1 and data>=%2 and data<%3 %4 union "
+                                 "select c.row_id from accounts_dep.change_log c left join accounts_dep.smena s on s.id=c.row_id "
+                                 "where c.table_name='smena' and %5::bigint=%6 and %7 >= %8 and %7 < %9 %10))")
+                      .arg(bind(key.worker), bind(from), bind(to),
+                           key.shift > 0 ? QStringLiteral("and smena=") + bind(key.shift) : QString(),
+                           c.arg(QStringLiteral("w_id")), bind(key.worker), c.arg(QStringLiteral("data")),
+                           bind(from.toString(Qt::ISODate)), bind(to.toString(Qt::ISODate)),
+                           key.shift > 0 ? QStringLiteral("and %1::int=%2").arg(c.arg(QStringLiteral("smena")), bind(key.shift))
+                                         : QString());
     } else {
-        records = QStringLiteral(
-            "(l.table_name='fatigue' and l.row_id in ("
-            "select id from accounts_dep.fatigue where id_p=:w1 and id_o=:k1 and i_night=:n1 and d_date>=:from1 and d_date<:to1 "
-            "union select c.row_id from accounts_dep.change_log c left join accounts_dep.fatigue f on f.id=c.row_id "
-            "where c.table_name='fatigue' and "
-            "coalesce(c.old_row->>'id_p', c.new_row->>'id_p', f.id_p::text)::numeric=:w2 and "
-            "coalesce(c.old_row->>'id_o', c.new_row->>'id_o', f.id_o::text)::numeric=:k2 and "
-            "coalesce(c.old_row->>'i_night', c.new_row->>'i_night', f.i_night::text)::int=:n2 and "
-            "coalesce(c.old_row->>'d_date', c.new_row->>'d_date', f.d_date::text) >= :from2 and "
-            "coalesce(c.old_row->>'d_date', c.new_row->>'d_date', f.d_date::text) < :to2))");
-        params.insert(QStringLiteral("k1"), key.kind);
-        params.insert(QStringLiteral("k2"), key.kind);
-        params.insert(QStringLiteral("n1"), key.night);
-        params.insert(QStringLiteral("n2"), key.night);
+        const QString c = QStringLiteral("coalesce(c.old_row->>'%1', c.new_row->>'%1', f.%1::text)");
+        records = QStringLiteral("(l.table_name='fatigue' and l.row_id in ("
+                                 "select id from accounts_dep.fatigue where id_p=%1 and id_o=%2 and i_night=%3 and d_date>=%4 "
+                                 "and d_date<%5 union "
+                                 "select c.row_id from accounts_dep.change_log c left join accounts_dep.fatigue f on f.id=c.row_id "
+                                 "where c.table_name='fatigue' and %6::numeric=%7 and %8::numeric=%9 and %10::int=%11 and %12 >= %13 "
+                                 "and %12 < %14))")
+                      .arg(bind(key.worker), bind(key.kind), bind(key.night), bind(from), bind(to), c.arg(QStringLiteral("id_p")),
+                           bind(key.worker), c.arg(QStringLiteral("id_o")), bind(key.kind))
+                      .arg(c.arg(QStringLiteral("i_night")), bind(key.night), c.arg(QStringLiteral("d_date")),
+                           bind(from.toString(Qt::ISODate)), bind(to.toString(Qt::ISODate)));
     }
-    return read(dm, QStringLiteral("((l.table_name='h_tabel' and l.row_id=:row) or %1)").arg(records), params, day);
+    return read(dm, QStringLiteral("(%1 or %2)").arg(rows, records), params, day);
 }
 
 QVector<Entry> forMonthSinceFirstClosing(TDataModule6& dm, int year, int month)

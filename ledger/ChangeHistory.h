@@ -31,20 +31,20 @@ QVector<Entry> forMaintenanceRecord(TDataModule6& dm, qlonglong id);
 // The operation's own row (its list price) and its norms, deleted ones too.
 QVector<Entry> forNorms(TDataModule6& dm, qlonglong operationId);
 
-// A timesheet row (accounts_dep.h_tabel) and the records behind it: the
-// row's postings and rebuilds, and the changes of the records of its worker
-// and key in its month (a shift row: shift records of that shift; a typed
-// row: maintenance records of that kind and night mark). With `day` (1..31)
-// only the postings of that day and the records of that day (also those
-// moved out of it).
+// A worker's timesheet rows of a month (accounts_dep.h_tabel) and the
+// records behind them: the rows' postings and rebuilds, and the changes of
+// the records of that worker and key in the month (shift rows: his shift
+// records of that shift, or of every shift; a typed row: his maintenance
+// records of that kind and night mark). With `day` (1..31) only the
+// postings of that day and the records of that day (also those moved out
+// of it).
 struct TimesheetKey {
-    qlonglong rowId = 0;
     int worker = 0;
     int year = 0;
     int month = 0;
-    int shift = 0;      // a shift row: 1..4; 0 for a typed row
-    int kind = 0;       // a typed row: its maintenance kind
-    int night = 0;
+    int shift = 0;      // shift rows: 1..4, or 0 for all of them
+    int kind = 0;       // a typed row: its maintenance kind; 0 for shift rows
+    int night = 0;      // a typed row: its night mark
 };
 QVector<Entry> forTimesheetRow(TDataModule6& dm, const TimesheetKey& key, int day = 0);
 

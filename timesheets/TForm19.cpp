@@ -136,7 +136,6 @@ std::optional<std::pair<QString, QVector<ChangeHistory::Entry>>> TForm19::curren
     if (!rows || !rows->isOpen() || rows->isEmpty() || rows->field(QStringLiteral("id")).asString().isEmpty())
         return std::nullopt;
     ChangeHistory::TimesheetKey key;
-    key.rowId = rows->field(QStringLiteral("id")).asLongLong();
     key.worker = rows->field(QStringLiteral("w_id")).asInt();
     key.year = rows->field(QStringLiteral("year")).asInt();
     key.month = rows->field(QStringLiteral("month")).asInt();

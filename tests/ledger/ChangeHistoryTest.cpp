@@ -229,7 +229,6 @@ TEST_F(ChangeHistoryTest, TimesheetDayLeadsToItsPostingsAndTheRecordsBehindIt)
     t.database.exec(QString("update accounts_dep.smena set data='06.03.2026' where id=%1").arg(moved));
 
     ChangeHistory::TimesheetKey key;
-    key.rowId = t.database.count("select id from accounts_dep.h_tabel where w_id=1 and smena=1");
     key.worker = 1;
     key.year = 2026;
     key.month = 3;
@@ -247,11 +246,13 @@ TEST_F(ChangeHistoryTest, TimesheetDayLeadsToItsPostingsAndTheRecordsBehindIt)
     // The whole month: also the 9th's posting and record.
     EXPECT_EQ(ChangeHistory::forTimesheetRow(dm, key).size(), 7);
 
-    // A rebuild's entries are marked as the rebuild's.
+    // A rebuild's entries are marked as the rebuild's; the row it writes
+    // anew keeps the story.
     MonthRebuild::shiftRows(dm, MonthRange(2026, 3));
     const QStringList rebuilt = lines(ChangeHistory::forTimesheetRow(dm, key, 5));
-    EXPECT_TRUE(rebuilt.first().startsWith("Строка табеля удалена (перестроение табеля) | Было: ФИО Иванов И.И."))
-        << rebuilt.join('\n').toStdString();
+    ASSERT_EQ(rebuilt.size(), 7) << rebuilt.join('\n').toStdString();
+    EXPECT_EQ(rebuilt.at(0), "Строка табеля добавлена (перестроение табеля) | ФИО Иванов И.И.; Смена 1; Часы за 05.03.2026 8");
+    EXPECT_EQ(rebuilt.at(1), "Строка табеля удалена (перестроение табеля) | Было: ФИО Иванов И.И.; Смена 1; Часы за 05.03.2026 10");
     // One row deleted, two written (Иванов's and Петров's), each its own entry.
     EXPECT_EQ(t.database.count("select count(*) from accounts_dep.change_log where table_name='h_tabel' and context='rebuild'"), 3);
     EXPECT_EQ(t.database.count("select count(*) from accounts_dep.change_log where table_name='smena' and context is not null"), 0);
