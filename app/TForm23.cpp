@@ -3,6 +3,7 @@
 #include "widgets/DialogService.h"
 #include "ledger/LoginCodes.h"
 #include "db/TDataModule6.h"
+#include "db/DbError.h"
 #include "widgets/WindowUtil.h"
 #include "widgets/DBGrid.h"
 #include "db/SharedSql.h"
