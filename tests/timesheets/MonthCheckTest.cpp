@@ -25,6 +25,8 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QGroupBox>
+#include <QLineEdit>
 
 namespace {
 
@@ -375,7 +377,7 @@ TEST_F(MonthCheckTest, ClosingAsksFirstAndWarnsOfPayFindingsAndTheWindowsShowACl
     // The opened month shows what changed since its first closing (the
     // opening with its reason, the acceptance, a quantity) and whose pay
     // differs from the pay at that closing.
-    EXPECT_TRUE(c().GroupChanges->isHidden());   // not looked at again yet
+    EXPECT_FALSE(c().GroupChanges->isHidden());   // from the opening on
     t.database.exec("update accounts_dep.smena set kol_vo=kol_vo+2 where data='14.03.2026'");
     c().Button1Click();
     ASSERT_FALSE(c().GroupChanges->isHidden());
