@@ -321,6 +321,16 @@ QVector<ChangeHistory::Entry> read(TDataModule6& dm, const QString& where, const
     return entries;
 }
 
+// An entry of a record dated in a period: by its date after the change
+// (a delete: before), or by the date an update moved it from. Both are
+// indexed, so that the log of years is not read whole.
+QString inPeriod(const QString& from, const QString& to, const QString& fromText, const QString& toText)
+{
+    return QStringLiteral("(c.day >= %1 and c.day < %2 or coalesce(c.old_row->>'data', c.old_row->>'d_date') COLLATE \"C\" >= %3 "
+                          "and coalesce(c.old_row->>'data', c.old_row->>'d_date') COLLATE \"C\" < %4)")
+        .arg(from, to, fromText, toText);
+}
+
 QString monthStart(int year, int month)
 {
     return QDate(year, month, 1).toString(Qt::ISODate);
@@ -398,8 +408,9 @@ QVector<Entry> forTimesheetRow(TDataModule6& dm, const TimesheetKey& key, int da
     };
     const QString rows = QStringLiteral(
                              "(l.table_name='h_tabel' and l.row_id in (select id from accounts_dep.h_tabel where %1 union "
-                             "select row_id from accounts_dep.change_log where table_name='h_tabel' and action<>'update' and %2))")
-                             .arg(rowKey(QStringLiteral("%1")),
+                             "select row_id from accounts_dep.change_log where table_name='h_tabel' and day=%2 and action<>'update' "
+                             "and %3))")
+                             .arg(rowKey(QStringLiteral("%1")), bind(first),
                                   rowKey(QStringLiteral("(coalesce(new_row, old_row)->>'%1')::int")));
     // The records behind it: those of its worker and key in the period now,
     // and those the log saw there (deleted, moved out, moved to another
@@ -410,11 +421,10 @@ QVector<Entry> forTimesheetRow(TDataModule6& dm, const TimesheetKey& key, int da
         records = QStringLiteral("(l.table_name='smena' and l.row_id in ("
                                  "select id from accounts_dep.smena where w_id=%1 and data>=%2 and data<%3 %4 union "
                                  "select c.row_id from accounts_dep.change_log c left join accounts_dep.smena s on s.id=c.row_id "
-                                 "where c.table_name='smena' and %5::bigint=%6 and %7 >= %8 and %7 < %9 %10))")
+                                 "where c.table_name='smena' and %5::bigint=%6 and %7 %8))")
                       .arg(bind(key.worker), bind(from), bind(to),
                            key.shift > 0 ? QStringLiteral("and smena=") + bind(key.shift) : QString(),
-                           c.arg(QStringLiteral("w_id")), bind(key.worker), c.arg(QStringLiteral("data")),
-                           bind(from.toString(Qt::ISODate)), bind(to.toString(Qt::ISODate)),
+                           c.arg(QStringLiteral("w_id")), bind(key.worker), inPeriod(bind(from), bind(to), bind(from.toString(Qt::ISODate)), bind(to.toString(Qt::ISODate))),
                            key.shift > 0 ? QStringLiteral("and %1::int=%2").arg(c.arg(QStringLiteral("smena")), bind(key.shift))
                                          : QString());
     } else {
@@ -423,12 +433,11 @@ QVector<Entry> forTimesheetRow(TDataModule6& dm, const TimesheetKey& key, int da
                                  "select id from accounts_dep.fatigue where id_p=%1 and id_o=%2 and i_night=%3 and d_date>=%4 "
                                  "and d_date<%5 union "
                                  "select c.row_id from accounts_dep.change_log c left join accounts_dep.fatigue f on f.id=c.row_id "
-                                 "where c.table_name='fatigue' and %6::numeric=%7 and %8::numeric=%9 and %10::int=%11 and %12 >= %13 "
-                                 "and %12 < %14))")
+                                 "where c.table_name='fatigue' and %6::numeric=%7 and %8::numeric=%9 and %10::int=%11 and %12))")
                       .arg(bind(key.worker), bind(key.kind), bind(key.night), bind(from), bind(to), c.arg(QStringLiteral("id_p")),
                            bind(key.worker), c.arg(QStringLiteral("id_o")), bind(key.kind))
-                      .arg(c.arg(QStringLiteral("i_night")), bind(key.night), c.arg(QStringLiteral("d_date")),
-                           bind(from.toString(Qt::ISODate)), bind(to.toString(Qt::ISODate)));
+                      .arg(c.arg(QStringLiteral("i_night")), bind(key.night),
+                           inPeriod(bind(from), bind(to), bind(from.toString(Qt::ISODate)), bind(to.toString(Qt::ISODate))));
     }
     return read(dm, QStringLiteral("(%1 or %2)").arg(rows, records), params, day);
 }
@@ -442,8 +451,8 @@ QVector<Entry> forMonthSinceFirstClosing(TDataModule6& dm, int year, int month)
                     "l.table_name in ('smena', 'fatigue', 'h_tabel', 'closed_month') and "
                     "l.at > (select closed_at from accounts_dep.month_first_closing where year=:y1 and month=:m1) and "
                     "(l.day >= :from1 and l.day < :to1 or "
-                    "coalesce(l.old_row->>'data', l.old_row->>'d_date') >= :from2 and "
-                    "coalesce(l.old_row->>'data', l.old_row->>'d_date') < :to2)"),
+                    "coalesce(l.old_row->>'data', l.old_row->>'d_date') COLLATE \"C\" >= :from2 and "
+                    "coalesce(l.old_row->>'data', l.old_row->>'d_date') COLLATE \"C\" < :to2)"),
                 {{QStringLiteral("y1"), year},
                  {QStringLiteral("m1"), month},
                  {QStringLiteral("from1"), QDate(year, month, 1)},

@@ -20,6 +20,9 @@ CREATE TABLE IF NOT EXISTS accounts_dep.change_log (
 );
 CREATE INDEX IF NOT EXISTS change_log_row_idx ON accounts_dep.change_log (table_name, row_id);
 CREATE INDEX IF NOT EXISTS change_log_day_idx ON accounts_dep.change_log (day);
+-- The date a record had before an update that moved it (as ISO text).
+CREATE INDEX IF NOT EXISTS change_log_old_day_idx
+  ON accounts_dep.change_log ((coalesce(old_row ->> 'data', old_row ->> 'd_date') COLLATE "C"));
 
 -- Entries older than a date moved out by accounts_dep.archive_change_log.
 CREATE TABLE IF NOT EXISTS accounts_dep.change_log_archive (LIKE accounts_dep.change_log);
