@@ -407,9 +407,9 @@ QVector<Entry> forTimesheetRow(TDataModule6& dm, const TimesheetKey& key, int da
         return k;
     };
     const QString rows = QStringLiteral(
-                             "(l.table_name='h_tabel' and l.row_id in (select id from accounts_dep.h_tabel where %1 union "
-                             "select row_id from accounts_dep.change_log where table_name='h_tabel' and day=%2 and action<>'update' "
-                             "and %3))")
+                             "select 'h_tabel'::text, id::bigint from accounts_dep.h_tabel where %1 union "
+                             "select 'h_tabel', row_id from accounts_dep.change_log where table_name='h_tabel' and day=%2 "
+                             "and action<>'update' and %3")
                              .arg(rowKey(QStringLiteral("%1")), bind(first),
                                   rowKey(QStringLiteral("(coalesce(new_row, old_row)->>'%1')::int")));
     // The records behind it: those of its worker and key in the period now,
@@ -418,10 +418,10 @@ QVector<Entry> forTimesheetRow(TDataModule6& dm, const TimesheetKey& key, int da
     QString records;
     if (!typed) {
         const QString c = QStringLiteral("coalesce(c.old_row->>'%1', c.new_row->>'%1', s.%1::text)");
-        records = QStringLiteral("(l.table_name='smena' and l.row_id in ("
-                                 "select id from accounts_dep.smena where w_id=%1 and data>=%2 and data<%3 %4 union "
-                                 "select c.row_id from accounts_dep.change_log c left join accounts_dep.smena s on s.id=c.row_id "
-                                 "where c.table_name='smena' and %5::bigint=%6 and %7 %8))")
+        records = QStringLiteral("select 'smena'::text, id::bigint from accounts_dep.smena where w_id=%1 and data>=%2 and "
+                                 "data<%3 %4 union "
+                                 "select 'smena', c.row_id from accounts_dep.change_log c left join accounts_dep.smena s on s.id=c.row_id "
+                                 "where c.table_name='smena' and %5::bigint=%6 and %7 %8")
                       .arg(bind(key.worker), bind(from), bind(to),
                            key.shift > 0 ? QStringLiteral("and smena=") + bind(key.shift) : QString(),
                            c.arg(QStringLiteral("w_id")), bind(key.worker), inPeriod(bind(from), bind(to), bind(from.toString(Qt::ISODate)), bind(to.toString(Qt::ISODate))),
@@ -429,17 +429,18 @@ QVector<Entry> forTimesheetRow(TDataModule6& dm, const TimesheetKey& key, int da
                                          : QString());
     } else {
         const QString c = QStringLiteral("coalesce(c.old_row->>'%1', c.new_row->>'%1', f.%1::text)");
-        records = QStringLiteral("(l.table_name='fatigue' and l.row_id in ("
-                                 "select id from accounts_dep.fatigue where id_p=%1 and id_o=%2 and i_night=%3 and d_date>=%4 "
-                                 "and d_date<%5 union "
-                                 "select c.row_id from accounts_dep.change_log c left join accounts_dep.fatigue f on f.id=c.row_id "
-                                 "where c.table_name='fatigue' and %6::numeric=%7 and %8::numeric=%9 and %10::int=%11 and %12))")
+        records = QStringLiteral("select 'fatigue'::text, id::bigint from accounts_dep.fatigue where id_p=%1 and id_o=%2 and "
+                                 "i_night=%3 and d_date>=%4 and d_date<%5 union "
+                                 "select 'fatigue', c.row_id from accounts_dep.change_log c left join accounts_dep.fatigue f on f.id=c.row_id "
+                                 "where c.table_name='fatigue' and %6::numeric=%7 and %8::numeric=%9 and %10::int=%11 and %12")
                       .arg(bind(key.worker), bind(key.kind), bind(key.night), bind(from), bind(to), c.arg(QStringLiteral("id_p")),
                            bind(key.worker), c.arg(QStringLiteral("id_o")), bind(key.kind))
                       .arg(c.arg(QStringLiteral("i_night")), bind(key.night),
                            inPeriod(bind(from), bind(to), bind(from.toString(Qt::ISODate)), bind(to.toString(Qt::ISODate))));
     }
-    return read(dm, QStringLiteral("(%1 or %2)").arg(rows, records), params, day);
+    // One list of (table, row) pairs, so that the log is reached through its
+    // index on them.
+    return read(dm, QStringLiteral("(l.table_name, l.row_id) in (%1 union %2)").arg(rows, records), params, day);
 }
 
 QVector<Entry> forMonthSinceFirstClosing(TDataModule6& dm, int year, int month)
