@@ -54,7 +54,7 @@ QTreeWidget* makeList(QWidget* owner, const char* objectName)
     tree->setAlternatingRowColors(true);
     tree->setWordWrap(true);
     tree->setHeaderLabels({QStringLiteral("Когда"), QStringLiteral("Кто"), QStringLiteral("Что"), QStringLiteral("Изменения")});
-    tree->setColumnWidth(0, 110);
+    tree->setColumnWidth(0, 125);
     tree->setColumnWidth(1, 170);
     tree->setColumnWidth(2, 190);
     tree->header()->setStretchLastSection(true);
