@@ -3,6 +3,7 @@
 #include "widgets/DialogService.h"
 #include "ledger/LoginCodes.h"
 #include "db/TDataModule6.h"
+#include "db/DbError.h"
 #include "widgets/WindowUtil.h"
 #include "widgets/DBGrid.h"
 #include "db/SharedSql.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -134,6 +136,13 @@ void TForm23::Button1Click()
             m_ctx.dialogs.error(this, QStringLiteral("Введены неверные данные."));
             return;
         }
+    }
+
+    // The change history names this program's user by computer and role.
+    try {
+        dm.setActor(actorText(QSysInfo::machineHostName(), role));
+    } catch (const DbError& e) {
+        m_ctx.dialogs.error(this, e.text());
     }
 
     hide();

@@ -1,4 +1,5 @@
 #include "catalogs/TForm22.h"
+#include "widgets/ChangeHistoryView.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DialogService.h"
 #include "db/TDataModule6.h"
@@ -183,6 +184,14 @@ TForm22::TForm22(const AppContext& context, TDataModule6& dm, QWidget* parent)
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
     buttons->addWidget(Button2);
+    // Who changed the operation's price and norms and from what (Ctrl+H).
+    ButtonHistory = ChangeHistoryView::makeButton(this, m_ctx.dialogs, [this]() -> std::optional<std::pair<QString, QVector<ChangeHistory::Entry>>> {
+        if (operationId <= 0)
+            return std::nullopt;
+        return std::make_pair(QStringLiteral("Цена и нормы операции № %1").arg(operationId),
+                              ChangeHistory::forNorms(m_dm, operationId));
+    });
+    buttons->addWidget(ButtonHistory);
     buttons->addStretch(1);
     Button1 = new QPushButton(QStringLiteral("Сохранить"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

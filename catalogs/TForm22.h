@@ -24,6 +24,7 @@ public:
     DBGrid* DBGrid1;
     QPushButton* Button1;   // Сохранить (also Enter and Esc)
     QPushButton* Button2;   // Удалить
+    QPushButton* ButtonHistory;   // История (Ctrl+H): the price's and norms' changes
 
     // Whether the row being edited was started as a new row.
     bool newRow = false;

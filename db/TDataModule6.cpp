@@ -114,6 +114,19 @@ void TDataModule6::tuneSession()
         Command(ADO_DB, QStringLiteral("set jit = off")).execute();
     } catch (const std::exception&) {
     }
+    // Told apart from other programs in the change history by its name and,
+    // once logged in, by its computer and role.
+    Command(ADO_DB, QStringLiteral("set application_name = 'piecework'")).execute();
+    if (!m_actor.isEmpty())
+        setActor(m_actor);
+}
+
+void TDataModule6::setActor(const QString& actor)
+{
+    m_actor = actor;
+    Command set(ADO_DB, QStringLiteral("select set_config('piecework.actor', :actor, false)"));
+    set.setParam(QStringLiteral("actor"), actor);
+    set.execute();
 }
 
 QString TDataModule6::ReplaceDecimalSeparator(const QString& text) const

@@ -53,6 +53,11 @@ public:
     // Opens the connection again with the text it was opened with, after
     // the server went away and came back.
     void reopenConnection();
+    // Names the program's user on its connection ("ЦЕХ-2 / мастер смены"):
+    // the database's change history records it as the author of every
+    // change made through this connection. Kept over a reopened connection.
+    void setActor(const QString& actor);
+    const QString& actor() const { return m_actor; }
     // Whether the server still answers on the open connection.
     bool connectionAnswers();
 
@@ -66,6 +71,7 @@ private:
     void tuneSession();
 
     ErrorSink& m_errors;
+    QString m_actor;
 };
 
 // The first "," (or, if none, the first ".") of `text` replaced by `separator`.

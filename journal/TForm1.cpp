@@ -1,4 +1,5 @@
 #include "journal/TForm1.h"
+#include "widgets/ChangeHistoryView.h"
 #include "widgets/AppLifetime.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DialogService.h"
@@ -163,6 +164,9 @@ void TForm1::buildControls()
     Button3 = button("Button3", QStringLiteral("Удалить"));
     Button8 = button("Button8", QStringLiteral("Обновить"));
     Button5 = button("Button5", QStringLiteral("Ср.сд./хоз. работы"));
+    // Who changed the current record and from what (Ctrl+H).
+    ButtonHistory = ChangeHistoryView::makeButton(this, m_ctx.dialogs, [this] { return currentRecordHistory(); });
+    bottom->addWidget(ButtonHistory);
     bottom->addStretch(1);
     Button4 = button("Button4", QStringLiteral("Выход"));
     layout->addLayout(bottom);
@@ -391,6 +395,18 @@ void TForm1::DBGrid2DblClick()
         query.open();
         query.setRecNo(row);
     });
+}
+
+std::optional<std::pair<QString, QVector<ChangeHistory::Entry>>> TForm1::currentRecordHistory()
+{
+    Dataset& query = shiftQuery(currentShift);
+    if (!query.isOpen() || query.isEmpty() || query.field(QStringLiteral("id")).asString().isEmpty())
+        return std::nullopt;
+    const qlonglong id = query.field(QStringLiteral("id")).asLongLong();
+    const QString subject = QStringLiteral("Запись № %1 (%2, %3)")
+                                .arg(id)
+                                .arg(query.field(QStringLiteral("fio")).asTrimmed(), query.field(QStringLiteral("vid")).asTrimmed());
+    return std::make_pair(subject, ChangeHistory::forShiftRecord(*m_dm, id));
 }
 
 void TForm1::Button3Click()

@@ -1,4 +1,5 @@
 #pragma once
+#include "ledger/ChangeHistory.h"
 #include "widgets/AppContext.h"
 #include "ledger/LoginCodes.h"
 
@@ -6,6 +7,7 @@
 #include <QDate>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class DBGrid;
 class LegacyImportHost;
@@ -87,6 +89,7 @@ public:
     QPushButton* Button3;   // Удалить
     QPushButton* Button8;   // Обновить
     QPushButton* Button5;   // Ср.сд./хоз. работы
+    QPushButton* ButtonHistory;   // История (Ctrl+H): the current record's changes
     QPushButton* Button4;   // Выход
     QTimer* Timer1;
 
@@ -121,6 +124,8 @@ public:
     void CBox1Click();
     void Button8Click();
     void Button3Click();
+    // The current shift record's changes, titled; none without a record.
+    std::optional<std::pair<QString, QVector<ChangeHistory::Entry>>> currentRecordHistory();
     void DBGrid2DblClick();
     void VersionCheck();
     // The shift's journal query (a number other than 2, 3, 4 gives shift 1).

@@ -31,3 +31,25 @@ LoginRole roleForCode(const QString& code)
             return entry.role;
     return LoginRole::None;
 }
+
+QString roleTitle(LoginRole role)
+{
+    switch (role) {
+    case LoginRole::Full:
+        return QStringLiteral("полный доступ");
+    case LoginRole::ViewOnly:
+        return QStringLiteral("просмотр");
+    case LoginRole::ShiftMaster:
+        return QStringLiteral("мастер смены");
+    case LoginRole::Warehouse:
+        return QStringLiteral("склад");
+    case LoginRole::None:
+        break;
+    }
+    return QStringLiteral("без роли");
+}
+
+QString actorText(const QString& computer, LoginRole role)
+{
+    return computer + QStringLiteral(" / ") + roleTitle(role);
+}

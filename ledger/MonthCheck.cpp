@@ -1,4 +1,5 @@
 #include "ledger/MonthCheck.h"
+#include "ledger/ChangeHistory.h"
 #include "db/TDataModule6.h"
 #include "db/Database.h"
 #include "db/Dataset.h"
@@ -729,6 +730,7 @@ Mend repostTimesheetDays(TDataModule6& dm, const Result& result)
         return {};
     const MonthRange& month = result.month;
     return inTransaction(dm.ADO_DB, [&] {
+        ChangeHistory::markContext(dm, QStringLiteral("fix"));
         // Every key's lock first, in the postings' one order (the month,
         // then shift keys, then typed keys, each set sorted), then the rows.
         QVector<DayPosting::ShiftKey> shiftKeys;

@@ -76,12 +76,27 @@ QString notAllowedText()
     return QStringLiteral("Закрывать и открывать месяц может только пользователь с полным доступом.");
 }
 
-Outcome close(TDataModule6& dm, int year, int month, LoginRole role)
+QString reasonRequiredText()
+{
+    return QStringLiteral("Укажите причину открытия месяца.");
+}
+
+// The reason goes into the change history's entry of this transaction.
+static void giveReason(TDataModule6& dm, const QString& reason)
+{
+    Command set(dm.ADO_DB, QStringLiteral("select set_config('piecework.reason', :reason, true)"));
+    set.setParam(QStringLiteral("reason"), reason);
+    set.execute();
+}
+
+Outcome close(TDataModule6& dm, int year, int month, LoginRole role, const QString& reason)
 {
     if (!mayClose(role))
         throw DbError(notAllowedText());
     return inTransaction(dm.ADO_DB, [&] {
         DayPosting::lockMonth(dm, year, month, DayPosting::MonthLock::Exclusive, DayPosting::ClosedMonth::Allow);
+        if (!reason.trimmed().isEmpty())
+            giveReason(dm, reason.trimmed());
         if (closure(dm, year, month))
             return Outcome::Unchanged;
         Command insert(dm.ADO_DB, QStringLiteral("insert into accounts_dep.closed_month(year, month, closed_by) "
@@ -95,12 +110,15 @@ Outcome close(TDataModule6& dm, int year, int month, LoginRole role)
     });
 }
 
-Outcome open(TDataModule6& dm, int year, int month, LoginRole role)
+Outcome open(TDataModule6& dm, int year, int month, LoginRole role, const QString& reason)
 {
     if (!mayClose(role))
         throw DbError(notAllowedText());
+    if (reason.trimmed().isEmpty())
+        throw DbError(reasonRequiredText());
     return inTransaction(dm.ADO_DB, [&] {
         DayPosting::lockMonth(dm, year, month, DayPosting::MonthLock::Exclusive, DayPosting::ClosedMonth::Allow);
+        giveReason(dm, reason.trimmed());
         Command remove(dm.ADO_DB, QStringLiteral("delete from accounts_dep.closed_month where year=:year and month=:month"));
         remove.setParam(QStringLiteral("year"), year);
         remove.setParam(QStringLiteral("month"), month);

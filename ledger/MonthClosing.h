@@ -59,8 +59,11 @@ enum class Outcome { Done, Unchanged };
 // Closes the month (recording when and from where) or opens it, under the
 // month's exclusive lock, in a transaction of its own. A role that may not
 // throws DbError with notAllowedText(); a month already closed (or already
-// open) answers Unchanged.
-Outcome close(TDataModule6& dm, int year, int month, LoginRole role);
-Outcome open(TDataModule6& dm, int year, int month, LoginRole role);
+// open) answers Unchanged. Opening needs a reason (throws DbError with
+// reasonRequiredText() for a blank one), which the change history keeps
+// with the opening; so does a closing given one.
+Outcome close(TDataModule6& dm, int year, int month, LoginRole role, const QString& reason = {});
+Outcome open(TDataModule6& dm, int year, int month, LoginRole role, const QString& reason);
+QString reasonRequiredText();
 
 } // namespace MonthClosing

@@ -1,4 +1,5 @@
 #include "ledger/MonthRebuild.h"
+#include "ledger/ChangeHistory.h"
 #include "db/TDataModule6.h"
 #include "ledger/DayPosting.h"
 
@@ -46,6 +47,7 @@ void rebuild(TDataModule6& dm, const MonthRange& month, const QString& deleteSql
     };
     inTransaction(dm.ADO_DB, [&] {
         DayPosting::lockMonth(dm, month.year, month.month, DayPosting::MonthLock::Exclusive);
+        ChangeHistory::markContext(dm, QStringLiteral("rebuild"));
         step(1);
         run(dm.DelSmena, deleteSql, month);
         step(2);

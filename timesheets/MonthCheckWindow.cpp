@@ -6,8 +6,11 @@
 #include "ledger/MonthCheckText.h"
 #include "widgets/MonthClosingView.h"
 #include "widgets/MonthControls.h"
+#include "widgets/ChangeHistoryView.h"
+#include "ledger/ChangeHistory.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -57,6 +60,31 @@ MonthCheckWindow::MonthCheckWindow(const AppContext& context, TDataModule6& dm, 
     Tree1->setUniformRowHeights(true);
     Tree1->setAlternatingRowColors(true);
     layout->addWidget(Tree1, 1);
+
+    GroupChanges = new QGroupBox(QStringLiteral("Изменения после закрытия"), this);
+    GroupChanges->setObjectName(QStringLiteral("GroupChanges"));
+    auto* changes = new QVBoxLayout(GroupChanges);
+    LabelChanges = new QLabel(GroupChanges);
+    LabelChanges->setObjectName(QStringLiteral("LabelChanges"));
+    LabelChanges->setWordWrap(true);
+    changes->addWidget(LabelChanges);
+    auto* lists = new QHBoxLayout;
+    Tree2 = ChangeHistoryView::makeList(GroupChanges, "Tree2");
+    Tree2->setAccessibleName(QStringLiteral("Изменения после закрытия"));
+    lists->addWidget(Tree2, 3);
+    Tree3 = new QTreeWidget(GroupChanges);
+    Tree3->setObjectName(QStringLiteral("Tree3"));
+    Tree3->setAccessibleName(QStringLiteral("Оплата при закрытии и сейчас"));
+    Tree3->setRootIsDecorated(false);
+    Tree3->setHeaderLabels({QStringLiteral("Работник"), QStringLiteral("При закрытии"), QStringLiteral("Сейчас"),
+                            QStringLiteral("Разница")});
+    Tree3->setColumnWidth(0, 170);
+    for (int c = 1; c <= 3; ++c)
+        Tree3->headerItem()->setTextAlignment(c, Qt::AlignRight);
+    lists->addWidget(Tree3, 2);
+    changes->addLayout(lists, 1);
+    GroupChanges->hide();
+    layout->addWidget(GroupChanges, 1);
 
     auto* bottom = new QHBoxLayout;
     Button2 = WindowUtil::addButton(this, bottom, "Button2", QStringLiteral("Исправить табель"));
@@ -161,6 +189,39 @@ void MonthCheckWindow::showResult()
 
     LabelSummary->setText(MonthCheck::summaryText(m_result));
     showState();
+    showChanges();
+}
+
+void MonthCheckWindow::showChanges()
+{
+    const MonthRange month = selectedMonth();
+    bool reopened = false;
+    QVector<ChangeHistory::Entry> entries;
+    QVector<ChangeHistory::PayDifference> pay;
+    QString since;
+    m_ctx.dialogs.guarded(this, [&] {
+        reopened = month.year != 0 && ChangeHistory::everReopened(m_dm, month.year, month.month);
+        if (!reopened)
+            return;
+        since = ChangeHistory::firstClosingText(m_dm, month.year, month.month);
+        entries = ChangeHistory::forMonthSinceFirstClosing(m_dm, month.year, month.month);
+        pay = ChangeHistory::payDifferenceSinceFirstClosing(m_dm, month.year, month.month);
+    });
+    GroupChanges->setVisible(reopened);
+    if (!reopened)
+        return;
+    LabelChanges->setText(QStringLiteral("Месяц открывали после закрытия. Изменений с первого закрытия (%1): %2. %3")
+                              .arg(since)
+                              .arg(entries.size())
+                              .arg(pay.isEmpty() ? QStringLiteral("Оплата работников не изменилась.")
+                                                 : QStringLiteral("Оплата изменилась у работников: %1.").arg(pay.size())));
+    ChangeHistoryView::fill(Tree2, entries);
+    Tree3->clear();
+    for (const ChangeHistory::PayDifference& d : pay) {
+        auto* item = new QTreeWidgetItem(Tree3, {d.name, d.then, d.now, d.difference});
+        for (int c = 1; c <= 3; ++c)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
 }
 
 void MonthCheckWindow::showState()
@@ -207,15 +268,15 @@ bool MonthCheckWindow::mayChangeMonth(const MonthRange& month)
     return true;
 }
 
-void MonthCheckWindow::changeMonth(const QString& caption, const QString& question, MonthClosing::Outcome (*change)(TDataModule6&, int, int, LoginRole),
-                          const QString& unchanged)
+void MonthCheckWindow::changeMonth(const QString& caption,
+                                   const std::function<MonthClosing::Outcome(const MonthRange&)>& change,
+                                   const QString& unchanged)
 {
     const MonthRange month = selectedMonth();
-    if (!m_ctx.dialogs.askYesNo(this, caption, question))
-        return;
     MonthClosing::Outcome outcome = MonthClosing::Outcome::Done;
-    const bool done = m_ctx.dialogs.guarded(this, [&] { outcome = change(m_dm, month.year, month.month, m_role); });
+    const bool done = m_ctx.dialogs.guarded(this, [&] { outcome = change(month); });
     showState();
+    showChanges();
     if (done && outcome == MonthClosing::Outcome::Unchanged)
         m_ctx.dialogs.message(this, MessageKind::Information, caption, unchanged);
 }
@@ -236,8 +297,12 @@ void MonthCheckWindow::Button3Click()
                        .arg(blocking);
     else
         question = QStringLiteral("Закрыть месяц %1?\nПосле закрытия его записи, табель и цены не изменяются.").arg(name);
-    changeMonth(QStringLiteral("Закрытие месяца"), question, &MonthClosing::close,
-                QStringLiteral("Месяц %1 уже закрыт.").arg(name));
+    if (!m_ctx.dialogs.askYesNo(this, QStringLiteral("Закрытие месяца"), question))
+        return;
+    changeMonth(
+        QStringLiteral("Закрытие месяца"),
+        [this](const MonthRange& m) { return MonthClosing::close(m_dm, m.year, m.month, m_role); },
+        QStringLiteral("Месяц %1 уже закрыт.").arg(name));
 }
 
 void MonthCheckWindow::Button4Click()
@@ -246,11 +311,19 @@ void MonthCheckWindow::Button4Click()
     if (!mayChangeMonth(month))
         return;
     const QString name = MonthClosing::monthText(month.year, month.month);
-    changeMonth(QStringLiteral("Открытие месяца"),
-                QStringLiteral("Открыть месяц %1?\nЕго записи, табель и цены снова можно будет изменять, "
-                               "и оплата за него может измениться.")
-                    .arg(name),
-                &MonthClosing::open, QStringLiteral("Месяц %1 не закрыт.").arg(name));
+    // The reason is required: it stays in the change history with the opening.
+    const std::optional<QString> reason = ReasonDialog::ask(
+        m_ctx.dialogs, this, QStringLiteral("Открытие месяца"),
+        QStringLiteral("Открыть месяц %1?\nЕго записи, табель и цены снова можно будет изменять, "
+                       "и оплата за него может измениться. Укажите причину.")
+            .arg(name),
+        QStringLiteral("Открыть месяц"));
+    if (!reason)
+        return;
+    changeMonth(
+        QStringLiteral("Открытие месяца"),
+        [this, &reason](const MonthRange& m) { return MonthClosing::open(m_dm, m.year, m.month, m_role, *reason); },
+        QStringLiteral("Месяц %1 не закрыт.").arg(name));
 }
 
 void MonthCheckWindow::Tree1DblClick(QTreeWidgetItem* item)

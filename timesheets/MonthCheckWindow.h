@@ -10,6 +10,7 @@
 #include <optional>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -50,6 +51,10 @@ public:
     QPushButton* Button1;     // Проверить
     QLabel* LabelSummary;     // how many findings, or that there are none
     QTreeWidget* Tree1;       // the findings in their groups
+    QGroupBox* GroupChanges;  // shown for a month opened again after a closing
+    QLabel* LabelChanges;     // since when
+    QTreeWidget* Tree2;       // the changes since the first closing ("Когда", "Кто", "Что", "Изменения")
+    QTreeWidget* Tree3;       // the pay by worker then and now ("Работник", "При закрытии", "Сейчас", "Разница")
     QPushButton* Button2;     // Исправить табель
     QPushButton* Button3;     // Закрыть месяц
     QPushButton* Button4;     // Открыть месяц
@@ -69,11 +74,13 @@ protected:
 private:
     void showResult();
     void showState();
+    // What changed in a month that was opened again since its first closing.
+    void showChanges();
     // The month can be closed or opened by this user (told when not).
     bool mayChangeMonth(const MonthRange& month);
-    // Asks `question`, then closes or opens the selected month.
-    void changeMonth(const QString& caption, const QString& question,
-                     MonthClosing::Outcome (*change)(TDataModule6&, int, int, LoginRole), const QString& unchanged);
+    // Closes or opens the selected month (asked already) and shows its state.
+    void changeMonth(const QString& caption, const std::function<MonthClosing::Outcome(const MonthRange&)>& change,
+                     const QString& unchanged);
 
     AppContext m_ctx;
     TDataModule6& m_dm;

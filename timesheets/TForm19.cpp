@@ -1,4 +1,6 @@
 #include "timesheets/TForm19.h"
+#include "widgets/ChangeHistoryView.h"
+#include "ledger/MonthClosing.h"
 #include "widgets/MonthClosingView.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DialogService.h"
@@ -103,6 +105,10 @@ TForm19::TForm19(const AppContext& context, TDataModule6& dm, QWidget* parent)
     layout->addWidget(PageControl1, 1);
 
     auto* bottom = new QHBoxLayout;
+    // The current row's postings and the record changes behind it; on a day
+    // cell, those of that day (Ctrl+H).
+    ButtonHistory = ChangeHistoryView::makeButton(this, m_ctx.dialogs, [this] { return currentRowHistory(); });
+    bottom->addWidget(ButtonHistory);
     bottom->addStretch();
     Button5 = WindowUtil::addButton(this, bottom, "Button5", QStringLiteral("Обновить"));
     Button6 = WindowUtil::addButton(this, bottom, "Button6", QStringLiteral("Печать"));
@@ -121,6 +127,26 @@ TForm19::TForm19(const AppContext& context, TDataModule6& dm, QWidget* parent)
 }
 
 TForm19::~TForm19() = default;
+
+std::optional<std::pair<QString, QVector<ChangeHistory::Entry>>> TForm19::currentRowHistory()
+{
+    const int shift = PageControl1->currentIndex() + 1;
+    DBGrid* g = grid(shift);
+    Dataset* rows = g->dataset();
+    if (!rows || !rows->isOpen() || rows->isEmpty() || rows->field(QStringLiteral("id")).asString().isEmpty())
+        return std::nullopt;
+    ChangeHistory::TimesheetKey key;
+    key.worker = rows->field(QStringLiteral("w_id")).asInt();
+    key.year = rows->field(QStringLiteral("year")).asInt();
+    key.month = rows->field(QStringLiteral("month")).asInt();
+    key.shift = shift;
+    const int column = g->currentIndex().isValid() ? g->currentIndex().column() : 0;
+    const int day = column >= 1 && column <= 31 && QDate(key.year, key.month, column).isValid() ? column : 0;
+    QString subject = QStringLiteral("Табель, смена №%1, %2").arg(shift).arg(rows->field(QStringLiteral("fio")).asTrimmed());
+    subject += day > 0 ? QStringLiteral(", %1").arg(QDate(key.year, key.month, day).toString(QStringLiteral("dd.MM.yyyy")))
+                       : QStringLiteral(", %1").arg(MonthClosing::monthText(key.year, key.month));
+    return std::make_pair(subject, ChangeHistory::forTimesheetRow(m_dm, key, day));
+}
 
 DBGrid* TForm19::grid(int shift) const
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "ledger/ChangeHistory.h"
 #include "widgets/AppContext.h"
 #include "db/DatasetModel.h"
 #include "widgets/ExcelExporter.h"
@@ -7,6 +8,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <optional>
 #include <functional>
 
 class DBGrid;
@@ -72,6 +74,9 @@ public:
     QPushButton* Button4;   // Выход
 
     DBGrid* grid(int shift) const;
+    QPushButton* ButtonHistory;   // История (Ctrl+H)
+    // The current row's changes (of the current day cell, if on one).
+    std::optional<std::pair<QString, QVector<ChangeHistory::Entry>>> currentRowHistory();
 
 public slots:
     void reject() override;

@@ -1,4 +1,5 @@
 #include "timesheets/TForm25.h"
+#include "widgets/ChangeHistoryView.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DialogService.h"
 #include "db/TDataModule6.h"
@@ -61,6 +62,15 @@ TForm25::TForm25(const AppContext& context, TDataModule6& dm, QWidget* parent)
     CBox1 = new QCheckBox(QStringLiteral("Выходной"), this);
     CBox1->setObjectName(QStringLiteral("CBox1"));
     bottom->addWidget(CBox1);
+    // Who changed the current record and from what (Ctrl+H).
+    ButtonHistory = ChangeHistoryView::makeButton(this, m_ctx.dialogs, [this]() -> std::optional<std::pair<QString, QVector<ChangeHistory::Entry>>> {
+        if (!fatigue.isOpen() || fatigue.isEmpty() || fatigue.field(QStringLiteral("id")).asString().isEmpty())
+            return std::nullopt;
+        const qlonglong id = fatigue.field(QStringLiteral("id")).asLongLong();
+        return std::make_pair(QStringLiteral("Запись хоз. работ № %1 (%2)").arg(id).arg(fatigue.field(QStringLiteral("fio")).asTrimmed()),
+                              ChangeHistory::forMaintenanceRecord(m_dm, id));
+    });
+    bottom->addWidget(ButtonHistory);
     bottom->addStretch(1);
     Button8 = button("Button8", QStringLiteral("Выход"));
     layout->addLayout(bottom);

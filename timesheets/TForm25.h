@@ -38,6 +38,7 @@ public:
     QCheckBox* CBox1;        // Выходной
     QLabel* LabelClosed;     // "Месяц закрыт …"
     QPushButton* Button8;    // Выход
+    QPushButton* ButtonHistory;   // История (Ctrl+H): the current record's changes
 
     // What the daily journal's "Ср.сд./хоз. работы" sets before showing it:
     // the date, without the date handler (so "Выходной" keeps its state),

@@ -1,4 +1,6 @@
 #include "timesheets/TForm27.h"
+#include "widgets/ChangeHistoryView.h"
+#include "ledger/MonthClosing.h"
 #include "widgets/MonthClosingView.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DialogService.h"
@@ -136,6 +138,10 @@ TForm27::TForm27(const AppContext& context, TDataModule6& dm, QWidget* parent)
     layout->addLayout(footer);
 
     auto* bottom = new QHBoxLayout;
+    // The current worker's rows, their postings and the records behind them;
+    // on a day cell, those of that day (Ctrl+H).
+    ButtonHistory = ChangeHistoryView::makeButton(this, m_ctx.dialogs, [this] { return currentRowHistory(); });
+    bottom->addWidget(ButtonHistory);
     Button3 = WindowUtil::addButton(this, bottom, "Button3", QStringLiteral("Перестроить"));
     PB = MonthControls::addRebuildProgress(this, bottom);
     bottom->addStretch();
@@ -168,8 +174,38 @@ int TForm27::column(const QString& field) const
     return -1;
 }
 
+std::optional<std::pair<QString, QVector<ChangeHistory::Entry>>> TForm27::currentRowHistory()
+{
+    Dataset& rows = *m_query;
+    if (m_mode == Total || !rows.isOpen() || rows.isEmpty() || rows.field(QStringLiteral("id")).asString().isEmpty())
+        return std::nullopt;
+    const MonthRange month = selectedMonth();
+    ChangeHistory::TimesheetKey key;
+    key.worker = rows.field(QStringLiteral("id")).asInt();
+    key.year = month.year;
+    key.month = month.month;
+    if (m_mode != Piece) {
+        key.kind = m_mode == Maintenance ? 7777 : 7778;
+        key.night = rows.field(QStringLiteral("i_night")).asInt();
+    }
+    int day = 0;
+    if (const QModelIndex at = DBGrid1->currentIndex(); at.isValid()) {
+        const auto& cols = DBGrid1->datasetModel()->columns();
+        if (at.column() < cols.size() && cols.at(at.column()).field.startsWith(u'd'))
+            day = cols.at(at.column()).field.mid(1).toInt();
+    }
+    if (day > 0 && !QDate(key.year, key.month, day).isValid())
+        day = 0;
+    const QString subject = QStringLiteral("%1, %2, %3")
+                                .arg(windowTitle(), rows.field(QStringLiteral("fio")).asTrimmed(),
+                                     day > 0 ? QDate(key.year, key.month, day).toString(QStringLiteral("dd.MM.yyyy"))
+                                             : MonthClosing::monthText(key.year, key.month));
+    return std::make_pair(subject, ChangeHistory::forTimesheetRow(m_dm, key, day));
+}
+
 void TForm27::setLayoutFor(Mode mode)
 {
+    ButtonHistory->setEnabled(mode != Total);
     const Variant& v = variant(mode);
     m_nameWidth = v.nameWidth;
     auto cols = DBGrid1->datasetModel()->columns();

@@ -1,10 +1,12 @@
 #pragma once
+#include "ledger/ChangeHistory.h"
 #include "widgets/AppContext.h"
 #include "db/Dataset.h"
 #include "ledger/MonthRange.h"
 
 #include <QDate>
 #include <QDialog>
+#include <optional>
 #include <functional>
 
 class DBGrid;
@@ -74,6 +76,9 @@ public:
     QPushButton* Button3;   // Перестроить
     QProgressBar* PB;
     QPushButton* Button1;   // Выход
+    QPushButton* ButtonHistory;   // История (Ctrl+H), of every variant but "Общий табель"
+    // The current worker's changes of this variant (of the current day cell, if on one).
+    std::optional<std::pair<QString, QVector<ChangeHistory::Entry>>> currentRowHistory();
 
     // Today as the opening reads it (tests set another day).
     std::function<QDate()> today = [] { return QDate::currentDate(); };

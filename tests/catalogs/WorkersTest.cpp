@@ -458,7 +458,7 @@ TEST_F(WorkersTest, AWorkerWithMaintenanceRecordsOrTimesheetRowsStaysAndTheClose
     list().finishCatalog();
 
     // Once February is open, he is refused for what he has, as the others are.
-    ASSERT_EQ(MonthClosing::open(dm(), 2026, 2, LoginRole::Full), MonthClosing::Outcome::Done);
+    ASSERT_EQ(MonthClosing::open(dm(), 2026, 2, LoginRole::Full, "проверка"), MonthClosing::Outcome::Done);
     Command command(dm().ADO_DB);
     try {
         WorkerDelete::run(dm(), command, 6);

@@ -7,6 +7,10 @@
 #include "journal/TForm1.h"
 #include "journal/TForm11.h"
 #include "catalogs/TForm4.h"
+#include "widgets/ChangeHistoryView.h"
+#include <QKeySequence>
+#include <QLabel>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include "tests/journal/JournalFixture.h"
 
@@ -343,4 +347,38 @@ TEST_F(JournalWindowTest, MenuAndControlsAsTheUserMeetsThem)
             titles << c.title;
     EXPECT_EQ(titles, (QStringList{"Фамилия И.О.", "Марка изделия", "Операция", "Вид", "Цвет", "Часы", "Кол-во", "Брак",
                                    "Итого (р.)", "OK", "Заведен"}));
+}
+
+TEST_F(JournalWindowTest, HistoryOfTheCurrentRecordAfterAChangeOfQuantityAndAMoveToAnotherDay)
+{
+    const int id = addRecord(t.database, 1, 1, kMonday, 8);
+    t.database.exec(QString("update accounts_dep.smena set kol_vo=12 where id=%1").arg(id));
+    t.database.exec(QString("update accounts_dep.smena set data='03.03.2026' where id=%1").arg(id));
+    j().today = [] { return QDate(2026, 3, 3); };
+    j().FormActivate();
+    ASSERT_TRUE(j().DBGrid2->dataset()->locate("id", id));
+
+    QStringList shown;
+    QString title;
+    t.dialogs.onModal("ChangeHistory", [&](QDialog& d) {
+        auto& h = static_cast<ChangeHistoryDialog&>(d);
+        title = h.windowTitle() + " | " + h.Label1->text();
+        for (int r = 0; r < h.Tree1->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* item = h.Tree1->topLevelItem(r);
+            shown << item->text(2) + " | " + item->text(3);
+        }
+        h.Button1->click();
+        return h.result();
+    });
+    EXPECT_EQ(j().ButtonHistory->shortcut(), QKeySequence("Ctrl+H"));
+    EXPECT_EQ(j().ButtonHistory->text(), "История");
+    j().ButtonHistory->click();
+    EXPECT_EQ(title.toStdString(), QString("История | Запись № %1 (Иванов И.И., Резка): изменений 3, последние сверху.").arg(id).toStdString());
+    EXPECT_EQ(shown, (QStringList{"Запись изменена | Дата: 02.03.2026 → 03.03.2026", "Запись изменена | Кол-во: 10 → 12",
+                                  "Запись добавлена | Дата 02.03.2026; Смена 1; ФИО Иванов И.И.; Изделие СТ-100; Операция Резка; "
+                                  "Часы 8; Кол-во 10; Брак 0; Цена 2,50; Премия (%) 0; Принято «ok»"}));
+
+    // An empty shift shows nothing.
+    j().RadioButtonClick(2);
+    j().ButtonHistory->click();
 }

@@ -12,6 +12,7 @@
 #include "ledger/MonthCheck.h"
 #include "timesheets/TForm25.h"
 #include "timesheets/MonthCheckWindow.h"
+#include "widgets/ChangeHistoryView.h"
 #include "tests/timesheets/MonthEndFixture.h"
 
 #include <QAction>
@@ -24,6 +25,8 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QGroupBox>
+#include <QLineEdit>
 
 namespace {
 
@@ -350,12 +353,19 @@ TEST_F(MonthCheckTest, ClosingAsksFirstAndWarnsOfPayFindingsAndTheWindowsShowACl
     owner.form19().prepare(QDate(2026, 4, 1));
     EXPECT_TRUE(owner.form19().LabelClosed->isHidden());
 
-    // Opening asks too; then the month takes changes again.
-    t.dialogs.expectBox(MessageKind::Question,
-                        "Открыть месяц март 2026?\nЕго записи, табель и цены снова можно будет изменять, и оплата за "
-                        "него может измениться.",
-                        QMessageBox::Yes);
+    // Opening asks too, with a reason; then the month takes changes again.
+    QString asked;
+    t.dialogs.onModal("ReasonDialog", [&](QDialog& d) {
+        auto& reason = static_cast<ReasonDialog&>(d);
+        asked = reason.Label1->text();
+        reason.Edit1->setText("Пересчёт премии");
+        reason.Button1->click();
+        return reason.result();
+    });
     c().Button4->click();
+    EXPECT_EQ(asked.toStdString(),
+              "Открыть месяц март 2026?\nЕго записи, табель и цены снова можно будет изменять, и оплата за "
+              "него может измениться. Укажите причину.");
     EXPECT_EQ(t.database.count("select count(*) from accounts_dep.closed_month"), 0);
     EXPECT_TRUE(c().Button3->isEnabled());
     EXPECT_FALSE(c().Button4->isEnabled());
@@ -363,6 +373,31 @@ TEST_F(MonthCheckTest, ClosingAsksFirstAndWarnsOfPayFindingsAndTheWindowsShowACl
     j().DateTChange();
     j().DBGrid2DblClick();
     EXPECT_EQ(t.database.scalar("select ok from accounts_dep.smena where data='14.03.2026'").toString(), "ok");
+
+    // The opened month shows what changed since its first closing (the
+    // opening with its reason, the acceptance, a quantity) and whose pay
+    // differs from the pay at that closing.
+    EXPECT_FALSE(c().GroupChanges->isHidden());   // from the opening on
+    t.database.exec("update accounts_dep.smena set kol_vo=kol_vo+2 where data='14.03.2026'");
+    c().Button1Click();
+    ASSERT_FALSE(c().GroupChanges->isHidden());
+    QStringList changes;
+    for (int r = 0; r < c().Tree2->topLevelItemCount(); ++r)
+        changes << c().Tree2->topLevelItem(r)->text(2) + " | " + c().Tree2->topLevelItem(r)->text(3);
+    ASSERT_EQ(changes.size(), 3) << changes.join('\n').toStdString();
+    EXPECT_TRUE(changes.at(0).startsWith("Запись изменена | Кол-во: ")) << changes.at(0).toStdString();
+    EXPECT_EQ(changes.at(1), "Запись изменена | Принято: «no» → «ok»");
+    EXPECT_TRUE(changes.at(2).startsWith("Месяц открыт | март 2026")) << changes.at(2).toStdString();
+    EXPECT_TRUE(changes.at(2).endsWith("; причина: Пересчёт премии")) << changes.at(2).toStdString();
+    ASSERT_EQ(c().Tree3->topLevelItemCount(), 1);
+    const QTreeWidgetItem* pay = c().Tree3->topLevelItem(0);
+    EXPECT_EQ(pay->text(0), t.database.scalar("select p.fio from accounts_dep.person p join accounts_dep.smena s on s.w_id=p.id "
+                                              "where s.data='14.03.2026'")
+                                .toString());
+    const QString added = t.database.scalar("select to_char(2*cena::numeric, 'FM9990.00') from accounts_dep.smena where "
+                                            "data='14.03.2026'").toString().replace('.', ',');
+    EXPECT_EQ(pay->text(3), "+" + added);
+    EXPECT_TRUE(c().LabelChanges->text().endsWith("Оплата изменилась у работников: 1.")) << c().LabelChanges->text().toStdString();
 }
 
 TEST_F(MonthCheckTest, MaintenanceAtPriceZeroOrWithoutAPriceAndAverageNeverCalculatedNeedConfirmationToClose)

@@ -127,8 +127,8 @@ TEST_F(MonthClosingTest, EveryWritingPathRefusesAClosedMonthWritesNothingAndWork
         EXPECT_EQ(RecordEntry::saveRecord(dm(), c, values(kAprilDay)), RecordEntry::Outcome::Written);
     }
 
-    ASSERT_EQ(MonthClosing::open(dm(), 2026, 3, LoginRole::Full), MonthClosing::Outcome::Done);
-    EXPECT_EQ(MonthClosing::open(dm(), 2026, 3, LoginRole::Full), MonthClosing::Outcome::Unchanged);
+    ASSERT_EQ(MonthClosing::open(dm(), 2026, 3, LoginRole::Full, "проверка"), MonthClosing::Outcome::Done);
+    EXPECT_EQ(MonthClosing::open(dm(), 2026, 3, LoginRole::Full, "проверка"), MonthClosing::Outcome::Unchanged);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString was = monthData(t.database);
@@ -174,7 +174,7 @@ TEST_F(MonthClosingTest, AMonthClosedByAnotherCopyWhileAWriterWaitsIsRefusedInsi
     EXPECT_EQ(monthData(t.database).toStdString(), before.toStdString());
 
     // A writer that holds the month first finishes before the closing does.
-    ASSERT_EQ(MonthClosing::open(dm(), 2026, 3, LoginRole::Full), MonthClosing::Outcome::Done);
+    ASSERT_EQ(MonthClosing::open(dm(), 2026, 3, LoginRole::Full, "проверка"), MonthClosing::Outcome::Done);
     {
         Transaction tx(dm().ADO_DB);
         RecordEntry::saveRecord(dm(), c, values(kMarchDay));
@@ -249,7 +249,7 @@ TEST_F(MonthClosingTest, OnlyFullAccessClosesAndOpensAMonth)
     MonthClosing::close(dm(), 2026, 3, LoginRole::Full);
     for (const LoginRole role : {LoginRole::ViewOnly, LoginRole::ShiftMaster, LoginRole::Warehouse, LoginRole::None}) {
         SCOPED_TRACE(int(role));
-        EXPECT_THROW(MonthClosing::open(dm(), 2026, 3, role), DbError);
+        EXPECT_THROW(MonthClosing::open(dm(), 2026, 3, role, "проверка"), DbError);
         owner.monthCheckWindow().prepare(kMarchDay, role);
         EXPECT_FALSE(owner.monthCheckWindow().Button4->isEnabled());
         t.dialogs.expectBox(MessageKind::Error, MonthClosing::notAllowedText());

@@ -7,6 +7,10 @@
 #include "tests/reports/XlsxReader.h"
 #include "tests/timesheets/TimesheetFixture.h"
 #include "timesheets/TForm19.h"
+#include "widgets/ChangeHistoryView.h"
+#include "ledger/DayPosting.h"
+#include <QLabel>
+#include <QTreeWidget>
 
 #include <QAction>
 #include <QComboBox>
@@ -334,4 +338,34 @@ TEST_F(ShiftTimesheetTest, ExcelWritesTheMonthSummaryWithNumbersAsNumbers)
 
     // The caption is "Excel" again when the window is next shown.
     openOn({2012, 2, 15}, [&] { EXPECT_EQ(w().Button2->text(), "Excel"); });
+}
+
+TEST_F(ShiftTimesheetTest, HistoryOfADayCellShowsItsPostingsAndTheRecordsBehindIt)
+{
+    const int record = addRecord(t.database, 1, 1, QDate(2026, 3, 5), 8);
+    DayPosting::shiftAfterSave(dm(), 1, 1, QDate(2026, 3, 5));
+    addRecord(t.database, 1, 1, QDate(2026, 3, 6), 4);
+    DayPosting::shiftAfterSave(dm(), 1, 1, QDate(2026, 3, 6));
+    t.database.exec(QString("update accounts_dep.smena set kol_vo=15 where id=%1").arg(record));
+
+    QString subject;
+    QStringList shown;
+    openOn(QDate(2026, 3, 10), [&] {
+        DBGrid* g = w().grid(1);
+        ASSERT_EQ(g->model()->rowCount(), 1);
+        g->setCurrentIndex(g->model()->index(0, 5));   // the 5th
+        t.dialogs.onModal("ChangeHistory", [&](QDialog& d) {
+            auto& h = static_cast<ChangeHistoryDialog&>(d);
+            subject = h.Label1->text();
+            for (int r = 0; r < h.Tree1->topLevelItemCount(); ++r)
+                shown << h.Tree1->topLevelItem(r)->text(2) + " | " + h.Tree1->topLevelItem(r)->text(3);
+            return int(QDialog::Accepted);
+        });
+        w().ButtonHistory->click();
+    });
+    EXPECT_EQ(subject, "Табель, смена №1, Иванов И.И., 05.03.2026: изменений 3, последние сверху.");
+    ASSERT_EQ(shown.size(), 3) << shown.join('\n').toStdString();
+    EXPECT_EQ(shown.at(0), "Запись изменена | Кол-во: 10 → 15");
+    EXPECT_EQ(shown.at(1), "Строка табеля добавлена | ФИО Иванов И.И.; Смена 1; Часы за 05.03.2026 8");
+    EXPECT_TRUE(shown.at(2).startsWith("Запись добавлена | Дата 05.03.2026; Смена 1; ФИО Иванов И.И.")) << shown.at(2).toStdString();
 }

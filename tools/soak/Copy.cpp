@@ -417,7 +417,7 @@ void Run::closeAndReopen()
     std::this_thread::sleep_for(std::chrono::milliseconds(100 + pick(300)));
     for (int attempt = 0; attempt < 20; ++attempt) {
         const Outcome opened = act(QStringLiteral("open"), QStringLiteral("month"), 0, Journal::kNone, Journal::kNone, [&] {
-            return Outcome{MonthClosing::open(m_dm, m_s.year, m_s.month, LoginRole::Full) == MonthClosing::Outcome::Done
+            return Outcome{MonthClosing::open(m_dm, m_s.year, m_s.month, LoginRole::Full, QStringLiteral("нагрузочный прогон")) == MonthClosing::Outcome::Done
                                ? QStringLiteral("done") : QStringLiteral("unchanged")};
         });
         if (opened.what == QLatin1String("done") || opened.what == QLatin1String("unchanged"))
