@@ -282,6 +282,7 @@ void ShiftEntryWindow::buildBrigade(QVBoxLayout* layout)
     BrigadeGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                                  | QAbstractItemView::EditKeyPressed);
     BrigadeGrid->setMinimumHeight(110);
+    BrigadeGrid->setMaximumHeight(150);
     m_brigadeDelegate = new GridDelegate(
         this,
         [this](QLineEdit* editor, int row, int column) {
@@ -936,7 +937,10 @@ void ShiftEntryWindow::splitBrigade()
     BrigadeGrid->setRowCount(1);
     BrigadeQuantity->clear();
     BrigadeRejects->setText(QStringLiteral("0"));
+    // Typing goes on in a new row under the brigade's.
+    appendRow(newRow());
     Grid->setFocus();
+    Grid->setCurrentCell(Grid->rowCount() - 1, Worker);
 }
 
 void ShiftEntryWindow::reject()

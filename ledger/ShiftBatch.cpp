@@ -5,6 +5,9 @@
 #include "ledger/DayPosting.h"
 #include "ledger/PriceRule.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <algorithm>
 #include <limits>
@@ -137,20 +140,30 @@ Result save(TDataModule6& dm, Command& command, const QVector<Row>& rows, const 
         q.close();
         if (!result.problems.isEmpty())
             return false;
+        // All rows in one insert: the values travel as one bound JSON text.
+        QJsonArray list;
         for (const RecordEntry::Values& v : values) {
-            RecordEntry::bindInsert(command, v);
-            command.execute();
+            list.append(QJsonObject{{QStringLiteral("w_id"), v.key.worker},
+                                    {QStringLiteral("i_id"), v.key.product},
+                                    {QStringLiteral("o_id"), v.key.operation},
+                                    {QStringLiteral("cena"), v.price},
+                                    {QStringLiteral("kol_vo"), QString::number(v.quantity)},
+                                    {QStringLiteral("brak"), v.rejects},
+                                    {QStringLiteral("data"), v.key.date.toString(Qt::ISODate)},
+                                    {QStringLiteral("smena"), v.key.shift},
+                                    {QStringLiteral("color"), v.key.colour},
+                                    {QStringLiteral("time"), v.hours},
+                                    {QStringLiteral("vvod"), v.entered.toString(Qt::ISODate)}});
         }
-        QVector<DayPosting::ShiftKey> posted;
-        for (const DayPosting::ShiftKey& k : keys) {
-            bool seen = false;
-            for (const DayPosting::ShiftKey& p : posted)
-                seen = seen || (p.worker == k.worker && p.shift == k.shift && p.date == k.date);
-            if (seen)
-                continue;
-            posted << k;
-            DayPosting::shiftAfterSave(dm, k.worker, k.shift, k.date);
-        }
+        command.setText(QStringLiteral(
+            "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize, "
+            "id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
+            "select r.w_id, r.i_id, r.o_id, r.cena, r.kol_vo, r.brak, r.data, r.smena, r.color, r.time, r.vvod, 'no', 0, "
+            "0, 0, 0, 0, 0 from json_populate_recordset(null::accounts_dep.smena, cast(:rows as text)::json) r"));
+        command.clearParams();
+        command.setParam(QStringLiteral("rows"), QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        command.execute();
+        DayPosting::shiftAfterSaveAll(dm, keys);
         return true;
     });
     std::sort(result.problems.begin(), result.problems.end(),

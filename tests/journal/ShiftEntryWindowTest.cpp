@@ -303,10 +303,12 @@ TEST_F(ShiftEntryWindowTest, ABrigadesOutputIsSplitIntoRowsByCoefficients)
             }
         }
         enter();   // an empty worker ends the list and splits
-        EXPECT_EQ(column(ShiftEntryWindow::Worker), "Рабочий 201|Рабочий 202|Рабочий 203");
-        EXPECT_EQ(column(ShiftEntryWindow::Quantity), "41|33|26");
-        EXPECT_EQ(column(ShiftEntryWindow::Rejects), "3|1|1");
-        EXPECT_EQ(column(ShiftEntryWindow::Hours), "8|8|6");
+        // The split rows, and a new row to go on typing in.
+        EXPECT_EQ(column(ShiftEntryWindow::Worker), "Рабочий 201|Рабочий 202|Рабочий 203|");
+        EXPECT_EQ(column(ShiftEntryWindow::Quantity), "41|33|26|");
+        EXPECT_EQ(column(ShiftEntryWindow::Rejects), "3|1|1|0");
+        EXPECT_EQ(column(ShiftEntryWindow::Hours), "8|8|6|");
+        EXPECT_EQ(w().Grid->currentRow(), 3);
         EXPECT_EQ(w().Status->text(), "Выработка бригады разделена: строк — 3. Без доли: Рабочий 204.");
         key(Qt::Key_S, Qt::ControlModifier);
     });

@@ -304,8 +304,10 @@ TEST_F(ShiftEntryTest, PricesAndAmountsFollowTheDayAndShift)
 
 TEST_F(ShiftEntryTest, ASavedBatchWritesEveryRowAndPostsEachDayOnce)
 {
-    // Worker 1 has 2 hours of another operation that day already.
+    // Worker 1 has 2 hours of another operation that day already; worker 2
+    // has his timesheet row of the month, with another day in it.
     addRecord(t.database, 1, 1, kMonday, 2, "ok", 10, 0, 3, 101);
+    t.database.exec("insert into accounts_dep.h_tabel (w_id, smena, month, year, d5) values (2, 1, 3, 2026, 7)");
     const ShiftBatch::Result result = ShiftBatch::save(
         dm, insert, {row(1, "10", "3"), row(2, "20", "8", "1"), row(3, "5", "4")}, monday);
     ASSERT_TRUE(result.written);
@@ -314,7 +316,9 @@ TEST_F(ShiftEntryTest, ASavedBatchWritesEveryRowAndPostsEachDayOnce)
     EXPECT_FALSE(dm.ADO_DB.inTransaction());
     EXPECT_EQ(dayHours(1, 1, kMonday).toInt(), 5);
     EXPECT_EQ(dayHours(2, 1, kMonday).toInt(), 8);
+    EXPECT_EQ(dayHours(2, 1, kMonday.addDays(3)).toInt(), 7);
     EXPECT_EQ(dayHours(3, 1, kMonday).toInt(), 4);
+    EXPECT_EQ(t.database.count("select count(*) from accounts_dep.h_tabel"), 3);
     EXPECT_EQ(t.database.scalar("select concat_ws('|', w_id, i_id, o_id, cena, kol_vo, brak, smena, color, time) "
                                 "from accounts_dep.smena where w_id=2")
                   .toString(),
