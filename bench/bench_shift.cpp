@@ -13,6 +13,7 @@
 #include "journal/TForm1.h"
 #include "ledger/DayPosting.h"
 #include "ledger/RecordEntry.h"
+#include "ledger/ShiftBatch.h"
 #include "ledger/ShiftLookup.h"
 #include "ledger/SlipCheck.h"
 
@@ -73,6 +74,7 @@ void run(Bench::PrintedDialogs& dialogs)
     QApplication::processEvents();
     const auto typing = [&](int column, const QVector<ShiftLookup::Entry>& list) {
         QVector<double> perKey;
+        int listed = 0;
         for (int i = 0; i < 40; ++i) {
             const QString name = list.at((i * 37) % list.size()).name;
             window.Grid->setCurrentCell(0, column);
@@ -84,12 +86,14 @@ void run(Bench::PrintedDialogs& dialogs)
                 typeKey(target, name.mid(k, 1));
                 perKey << timer.nsecsElapsed() / 1e6;
             }
+            listed += window.Choices->count();
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(window.focusWidget(), &escape);
             QApplication::sendEvent(window.focusWidget(), &escape);
             window.Grid->setFocus();
         }
         std::sort(perKey.begin(), perKey.end());
+        std::printf("  (%d keys, %d entries listed after the last keys)\n", int(perKey.size()), listed);
         return std::pair{perKey.at(perKey.size() / 2), perKey.last()};
     };
     const auto [workerKey, workerWorst] = typing(ShiftEntryWindow::Worker, catalog.workers);
@@ -157,6 +161,29 @@ void run(Bench::PrintedDialogs& dialogs)
         undo();
     }
     std::sort(saves.begin(), saves.end());
+    // The batch save alone (locks, counts, insert, postings).
+    QVector<double> batches;
+    for (int i = 0; i < 5; ++i) {
+        fill();
+        const QVector<ShiftBatch::Row> rows = window.rows();
+        Command insert(dm.ADO_DB);
+        QElapsedTimer timer;
+        timer.start();
+        ShiftBatch::save(dm, insert, rows, {day, 1, false, kMarker});
+        batches << timer.nsecsElapsed() / 1e6;
+        undo();
+    }
+    std::sort(batches.begin(), batches.end());
+    QElapsedTimer lockTimer;
+    QVector<DayPosting::ShiftKey> keys;
+    for (const auto& pair : pairs)
+        keys << DayPosting::ShiftKey{pair.first, 1, day};
+    double lockMs = 0;
+    inTransaction(dm.ADO_DB, [&] {
+        lockTimer.start();
+        DayPosting::lockShiftKeys(dm, keys);
+        lockMs = lockTimer.nsecsElapsed() / 1e6;
+    });
     // The server alone: its read statements of a save, each once.
     QVector<int> ops, workers;
     for (const auto& [w, o] : pairs) {
@@ -170,6 +197,8 @@ void run(Bench::PrintedDialogs& dialogs)
     Bench::report(QStringLiteral("save a grid of %1 rows end to end (%2 written)").arg(pairs.size()).arg(written),
                   saves.at(saves.size() / 2));
     Bench::report(QStringLiteral("  of which the unusual figures' history (two statements)"), historyMs);
+    Bench::report(QStringLiteral("  of which the batch save (ShiftBatch::save)"), batches.at(batches.size() / 2));
+    Bench::report(QStringLiteral("    of which the locks of the month and 100 keys"), lockMs);
     const double journalMs = Bench::medianMs(5, [&] {
         dm.Smena1.close();
         dm.Smena1.open();

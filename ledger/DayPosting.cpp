@@ -97,13 +97,31 @@ QString typedLockKey(int worker, int kind, int night, const QDate& date)
     return QStringLiteral("t/%1/%2/%3/%4/%5").arg(worker).arg(kind).arg(night).arg(date.month()).arg(date.year());
 }
 
-// Locks the keys in the order of their texts, each once.
+// Locks the keys in the order of their texts, each once. Several keys not
+// yet held are taken by one statement, one after the other in that order
+// (the array's elements are scanned in their order).
 void lockKeysInOrder(TDataModule6& dm, QStringList keys)
 {
     keys.sort();
     keys.removeDuplicates();
+    QStringList wanted;
     for (const QString& key : keys)
-        lockKey(dm, key);
+        if (!dm.ADO_DB.holds(QStringLiteral("lock 7001 ") + key))
+            wanted << key;
+    if (wanted.size() < 2) {
+        for (const QString& key : wanted)
+            lockKey(dm, key);
+        return;
+    }
+    dm.Control.close();
+    dm.Control.clearSql();
+    dm.Control.addSql(QStringLiteral("select count(*) as locked from (select pg_advisory_xact_lock(7001, hashtext(u.k)) "
+                                     "from unnest('{%1}'::text[]) with ordinality as u(k, n)) l")
+                          .arg(wanted.join(u',')));
+    dm.Control.open();
+    dm.Control.close();
+    for (const QString& key : wanted)
+        dm.ADO_DB.hold(QStringLiteral("lock 7001 ") + key);
 }
 
 // The shared month locks of these days, earliest month first, each once:
