@@ -99,7 +99,7 @@ void TForm23::Button1Click()
     };
 
     if (role == LoginRole::ViewOnly) {
-        const QList<QWidget*> viewOnlyOff{j.Button1, j.Button2, j.Button3, j.RadioButton1, j.RadioButton2,
+        const QList<QWidget*> viewOnlyOff{j.Button1, j.ButtonShift, j.Button2, j.Button3, j.RadioButton1, j.RadioButton2,
                                           j.RadioButton3, j.RadioButton4, j.CBox1, j.Button8, j.DBGrid2, j.DateT};
         for (QWidget* w : viewOnlyOff)
             w->setEnabled(false);
@@ -118,6 +118,7 @@ void TForm23::Button1Click()
         setOk();
         if (role == LoginRole::Warehouse) {
             j.Button1->setEnabled(false);
+            j.ButtonShift->setEnabled(false);
             j.Button2->setEnabled(false);
             j.Button3->setEnabled(false);
             disableReports({"Button1", "Button2", "Button6", "Button4"});

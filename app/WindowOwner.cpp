@@ -15,6 +15,7 @@
 #include "catalogs/TForm9.h"
 #include "journal/TForm1.h"
 #include "journal/TForm11.h"
+#include "journal/ShiftEntryWindow.h"
 #include "reports/TForm18.h"
 #include "reports/MonthOverviewWindow.h"
 #include "timesheets/TForm24.h"
@@ -39,6 +40,7 @@ WindowOwner::~WindowOwner()
     m_form19.reset();
     m_form18.reset();
     m_form22.reset();
+    m_shiftEntryWindow.reset();
     m_form11.reset();
     m_form10.reset();
     m_form4.reset();
@@ -83,6 +85,8 @@ bool WindowOwner::start(const QStringList& arguments)
     m_form10->setPickers(*m_form3, *m_form8);
     m_form11->setPeers(*m_form1, *m_form5, *m_form4);
     m_form1->setRecordEditor(m_form11.get());
+    m_shiftEntryWindow = std::make_unique<ShiftEntryWindow>(m_ctx, dm);
+    m_form1->setShiftEntry(m_shiftEntryWindow.get());
     m_form1->setPriceList(m_form4.get());
     m_form18 = std::make_unique<TForm18>(m_ctx, dm);
     m_form23->setReportsWindow(m_form18.get());

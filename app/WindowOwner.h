@@ -16,6 +16,7 @@ class TForm8;
 class TForm9;
 class TForm10;
 class TForm11;
+class ShiftEntryWindow;
 class TForm18;
 class TForm22;
 class TForm24;
@@ -54,6 +55,7 @@ public:
     TForm4& form4() const { return *m_form4; }
     TForm10& form10() const { return *m_form10; }
     TForm11& form11() const { return *m_form11; }
+    ShiftEntryWindow& shiftEntryWindow() const { return *m_shiftEntryWindow; }
     TForm22& form22() const { return *m_form22; }
     TForm24& form24() const { return *m_form24; }
     TForm25& form25() const { return *m_form25; }
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<TForm4> m_form4;
     std::unique_ptr<TForm10> m_form10;
     std::unique_ptr<TForm11> m_form11;
+    std::unique_ptr<ShiftEntryWindow> m_shiftEntryWindow;
     std::unique_ptr<TForm22> m_form22;
     std::unique_ptr<TForm24> m_form24;
     std::unique_ptr<TForm25> m_form25;

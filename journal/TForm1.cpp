@@ -16,6 +16,7 @@
 #include "widgets/MonthClosingView.h"
 #include "ledger/RecordEntry.h"
 #include "journal/TForm11.h"
+#include "journal/ShiftEntryWindow.h"
 #include "migration/LegacyImportHost.h"
 #include "catalogs/TForm4.h"
 #include "reports/TForm18.h"
@@ -160,6 +161,7 @@ void TForm1::buildControls()
         return WindowUtil::addButton(this, bottom, name, text);
     };
     Button1 = button("Button1", QStringLiteral("Добавить"));
+    ButtonShift = button("ButtonShift", QStringLiteral("Ввод смены"));
     Button2 = button("Button2", QStringLiteral("Изменить"));
     Button3 = button("Button3", QStringLiteral("Удалить"));
     Button8 = button("Button8", QStringLiteral("Обновить"));
@@ -172,6 +174,7 @@ void TForm1::buildControls()
     layout->addLayout(bottom);
     // The record editor and the maintenance journal are wired when they exist.
     Button1->setEnabled(false);
+    ButtonShift->setEnabled(false);
     Button2->setEnabled(false);
     Button5->setEnabled(false);
 
@@ -298,7 +301,7 @@ void TForm1::FormActivate()
 void TForm1::showMonthState()
 {
     const QDate date = DateT->date();
-    MonthClosingView::show(*m_dm, date.year(), date.month(), LabelClosed, {Button1, Button2, Button3});
+    MonthClosingView::show(*m_dm, date.year(), date.month(), LabelClosed, {Button1, ButtonShift, Button2, Button3});
 }
 
 bool TForm1::refuseClosedMonth()
@@ -515,6 +518,41 @@ void TForm1::setRecordEditor(TForm11* editor)
     Button2->setEnabled(editor != nullptr);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click, Qt::UniqueConnection);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click, Qt::UniqueConnection);
+}
+
+void TForm1::setShiftEntry(ShiftEntryWindow* entry)
+{
+    m_shiftEntry = entry;
+    ButtonShift->setEnabled(entry != nullptr);
+    connect(ButtonShift, &QPushButton::clicked, this, &TForm1::ButtonShiftClick, Qt::UniqueConnection);
+    if (!entry)
+        return;
+    // The saved records show in the journal at once; the timesheets read
+    // the posted hours when next opened.
+    entry->saved = [this] {
+        m_dm->H_Tabel_1.close();
+        m_dm->H_Tabel_2.close();
+        m_dm->H_Tabel_3.close();
+        Dataset& query = shiftQuery(m_shiftEntry->day().shift);
+        query.close();
+        query.open();
+    };
+}
+
+void TForm1::ButtonShiftClick()
+{
+    if (!m_shiftEntry)
+        return;
+    bool ready = false;
+    m_ctx.dialogs.guarded(this, [&] {
+        if (refuseClosedMonth())
+            return;
+        currentShiftQuery = &shiftQuery(currentShift);
+        m_shiftEntry->prepare({DateT->date(), currentShift, CBox1->isChecked(), today()});
+        ready = true;
+    });
+    if (ready)
+        showChild(*m_shiftEntry);
 }
 
 void TForm1::setPriceList(TForm4* prices)

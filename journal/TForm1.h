@@ -23,6 +23,7 @@ class QRadioButton;
 class QTimer;
 class TDataModule6;
 class TForm11;
+class ShiftEntryWindow;
 class TForm18;
 class TForm26;
 class TForm3;
@@ -51,6 +52,8 @@ public:
     void setReportsWindow(TForm18* reports);
     // The shift record editor of "Добавить" and "Изменить"; they are enabled here.
     void setRecordEditor(TForm11* editor);
+    // The shift entry grid of "Ввод смены"; the button is enabled here.
+    void setShiftEntry(ShiftEntryWindow* entry);
     // The operations list of the menu item "Цены"; it is enabled here.
     void setPriceList(TForm4* prices);
     // The maintenance works journal of "Ср.сд./хоз. работы"; `prepare` hands
@@ -85,6 +88,7 @@ public:
     QLabel* LabelClosed;    // "Месяц закрыт …" while the date's month is closed
     DBGrid* DBGrid2;
     QPushButton* Button1;   // Добавить
+    QPushButton* ButtonShift;   // Ввод смены
     QPushButton* Button2;   // Изменить
     QPushButton* Button3;   // Удалить
     QPushButton* Button8;   // Обновить
@@ -150,6 +154,8 @@ public:
     // "Добавить" and "Изменить": the record editor prepared and shown.
     void Button1Click();
     void Button2Click();
+    // "Ввод смены": the shift entry grid for the journal's day and shift.
+    void ButtonShiftClick();
     // Menu "Справочники", "Цены": the operations list as the catalog.
     void ActPricesExecute();
     // "Ср.сд./хоз. работы": the maintenance works journal on the journal date.
@@ -177,6 +183,7 @@ private:
     TForm26* m_groups = nullptr;
     TForm18* m_reports = nullptr;
     TForm11* m_editor = nullptr;
+    ShiftEntryWindow* m_shiftEntry = nullptr;
     TForm4* m_prices = nullptr;
     QDialog* m_maintenance = nullptr;
     std::function<void(const QDate&)> m_prepareMaintenance;

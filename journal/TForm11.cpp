@@ -8,6 +8,7 @@
 #include "catalogs/TForm5.h"
 #include "ledger/PriceRule.h"
 #include "ledger/RecordEntry.h"
+#include "ledger/SlipCheck.h"
 #include "journal/TForm1.h"
 
 #include <tuple>
@@ -23,13 +24,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <limits>
-
-namespace {
-
-const QString kIncomplete = QStringLiteral("Все поля должны быть заполнены!");
-const QString kDuplicate = QStringLiteral("Позиция с такими параметрами уже заведена!");
-
-} // namespace
 
 TForm11::TForm11(const AppContext& context, TDataModule6& dm, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -300,7 +294,7 @@ void TForm11::Button1Click()
 {
     const RecordEntry::Input input{Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text(), Edit6->text(), Edit5->text()};
     if (!RecordEntry::isComplete(input)) {
-        m_ctx.dialogs.error(this, kIncomplete);
+        m_ctx.dialogs.error(this, RecordEntry::incompleteText());
         return;
     }
     bool written = false;
@@ -330,12 +324,18 @@ bool TForm11::save()
         return false;
     }
 
+    // Figures far from the usual (a typing slip) are asked about first.
+    const SlipCheck::History usual = SlipCheck::read(m_dm, values.key.date, {operationId}, {workerId});
+    const QStringList unusual = SlipCheck::warnings(usual, operationId, workerId, values.quantity, values.hours);
+    if (!unusual.isEmpty() && !m_ctx.dialogs.askYesNo(this, windowTitle(), SlipCheck::question(unusual)))
+        return false;
+
     // The record and the hours it leaves in the timesheet commit together;
     // a duplicate is told after that transaction has ended.
     const RecordEntry::Outcome outcome =
         RecordEntry::saveRecord(m_dm, SmenaIU, values, Tag == EditorMode::New ? 0 : recordId);
     if (outcome == RecordEntry::Outcome::Duplicate) {
-        m_ctx.dialogs.error(this, kDuplicate);
+        m_ctx.dialogs.error(this, RecordEntry::duplicateText());
         return false;
     }
 

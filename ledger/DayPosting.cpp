@@ -3,6 +3,8 @@
 #include "db/SharedSql.h"
 #include "db/TDataModule6.h"
 
+#include <QMap>
+#include <QPair>
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -95,13 +97,31 @@ QString typedLockKey(int worker, int kind, int night, const QDate& date)
     return QStringLiteral("t/%1/%2/%3/%4/%5").arg(worker).arg(kind).arg(night).arg(date.month()).arg(date.year());
 }
 
-// Locks the keys in the order of their texts, each once.
+// Locks the keys in the order of their texts, each once. Several keys not
+// yet held are taken by one statement, one after the other in that order
+// (the array's elements are scanned in their order).
 void lockKeysInOrder(TDataModule6& dm, QStringList keys)
 {
     keys.sort();
     keys.removeDuplicates();
+    QStringList wanted;
     for (const QString& key : keys)
-        lockKey(dm, key);
+        if (!dm.ADO_DB.holds(QStringLiteral("lock 7001 ") + key))
+            wanted << key;
+    if (wanted.size() < 2) {
+        for (const QString& key : wanted)
+            lockKey(dm, key);
+        return;
+    }
+    dm.Control.close();
+    dm.Control.clearSql();
+    dm.Control.addSql(QStringLiteral("select count(*) as locked from (select pg_advisory_xact_lock(7001, hashtext(u.k)) "
+                                     "from unnest('{%1}'::text[]) with ordinality as u(k, n)) l")
+                          .arg(wanted.join(u',')));
+    dm.Control.open();
+    dm.Control.close();
+    for (const QString& key : wanted)
+        dm.ADO_DB.hold(QStringLiteral("lock 7001 ") + key);
 }
 
 // The shared month locks of these days, earliest month first, each once:
@@ -198,6 +218,41 @@ void shiftAfterSave(TDataModule6& dm, int worker, int shift, const QDate& date)
         } else {
             execPosting(dm, QStringLiteral("update accounts_dep.h_tabel set ") + dayColumn(date) + QStringLiteral("=")
                                 + num(total) + shiftKeyWhere(worker, shift, date));
+        }
+    });
+}
+
+void shiftAfterSaveAll(TDataModule6& dm, const QVector<ShiftKey>& keys)
+{
+    inTransaction(dm.ADO_DB, [&] {
+        lockShiftKeys(dm, keys);
+        // The workers of each shift and day.
+        QMap<QPair<QDate, int>, QStringList> groups;
+        for (const ShiftKey& k : keys) {
+            QStringList& workers = groups[{k.date, k.shift}];
+            if (!workers.contains(num(k.worker)))
+                workers << num(k.worker);
+        }
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            const QDate date = it.key().first;
+            const int shift = it.key().second;
+            // Each worker's hours of the day, as shiftTotal sums them (none: 0).
+            const QString totals =
+                QStringLiteral("(select w.w_id, coalesce((select sum(s.time) from accounts_dep.smena s where s.w_id=w.w_id "
+                               "and s.smena=%1 and s.data=to_date('%2', 'DD.MM.YYYY')), 0)::int as tim "
+                               "from unnest('{%3}'::int[]) as w(w_id)) t")
+                    .arg(shift)
+                    .arg(dateText(date), it.value().join(u','));
+            const QString sameKey = QStringLiteral("h.w_id=t.w_id and h.smena=%1 and h.month=%2 and h.year=%3")
+                                        .arg(shift)
+                                        .arg(date.month())
+                                        .arg(date.year());
+            execPosting(dm, QStringLiteral("update accounts_dep.h_tabel h set ") + dayColumn(date)
+                                + QStringLiteral("=t.tim from ") + totals + QStringLiteral(" where ") + sameKey);
+            execPosting(dm, QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, ") + dayColumn(date)
+                                + QStringLiteral(") select %1, t.w_id, %2, %3, t.tim from ").arg(shift).arg(date.month()).arg(date.year())
+                                + totals + QStringLiteral(" where not exists (select 1 from accounts_dep.h_tabel h where ")
+                                + sameKey + QStringLiteral(")"));
         }
     });
 }

@@ -63,6 +63,9 @@ void lockTypedKeys(TDataModule6& dm, const QVector<TypedKey>& keys);
 // Shift-keyed rows (w_id, smena, month, year), fed from accounts_dep.smena.
 void shiftAfterSave(TDataModule6& dm, int worker, int shift, const QDate& date);
 void shiftAfterDelete(TDataModule6& dm, int worker, int shift, const QDate& date);
+// shiftAfterSave of many keys at once: two statements per shift and day
+// (the rows there updated, the missing ones inserted) instead of three per key.
+void shiftAfterSaveAll(TDataModule6& dm, const QVector<ShiftKey>& keys);
 // After an edit: posts the record's key and, when the edit moved the record
 // to another worker, shift or day, re-posts the key it left, so that no day
 // keeps hours that no record carries.

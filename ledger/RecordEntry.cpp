@@ -134,6 +134,16 @@ QString quantityText(const QVariant& stored)
     return text.isEmpty() ? QStringLiteral("0") : text;
 }
 
+QString incompleteText()
+{
+    return QStringLiteral("Все поля должны быть заполнены!");
+}
+
+QString duplicateText()
+{
+    return QStringLiteral("Позиция с такими параметрами уже заведена!");
+}
+
 QString tooManyHoursText()
 {
     return QStringLiteral("Время больше %1 часов!").arg(kMaxHours);

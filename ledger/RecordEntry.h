@@ -67,6 +67,11 @@ struct Values {
     QDate entered;           // the entry date, today
 };
 
+// What the user is told of a record with an empty field, and of one equal
+// to a record already there.
+QString incompleteText();
+QString duplicateText();
+
 // The most hours one record may carry, and the refusal of more.
 inline constexpr int kMaxHours = 24;
 QString tooManyHoursText();

@@ -36,13 +36,13 @@ namespace {
 
 // What the journal leaves enabled after a login.
 struct Enabled {
-    bool add, change, remove, refresh, shifts, date, dayOff, grid, catalogs, timesheets, reports, exit;
+    bool add, shiftEntry, change, remove, refresh, shifts, date, dayOff, grid, catalogs, timesheets, reports, exit;
     bool overview;   // "Отчеты" → "Обзор месяца"
 };
 
 Enabled enabledIn(TForm1& j)
 {
-    return {j.Button1->isEnabled(), j.Button2->isEnabled(), j.Button3->isEnabled(), j.Button8->isEnabled(),
+    return {j.Button1->isEnabled(), j.ButtonShift->isEnabled(), j.Button2->isEnabled(), j.Button3->isEnabled(), j.Button8->isEnabled(),
             j.RadioButton1->isEnabled() && j.RadioButton4->isEnabled(), j.DateT->isEnabled(), j.CBox1->isEnabled(),
             j.DBGrid2->isEnabled(), j.MenuCatalogs->menuAction()->isEnabled(), j.MenuTimesheets->menuAction()->isEnabled(),
             j.MenuReports->menuAction()->isEnabled(), j.Button4->isEnabled(), j.ActMonthOverview->isEnabled()};
@@ -58,11 +58,11 @@ TEST(Login, EachRoleLeavesItsControlsEnabledAndRunsTheJournal)
         Enabled expected;
     };
     const Case cases[] = {
-        {"  2857 ", LoginRole::Full, {true, true, true, true, true, true, true, true, true, true, true, true, true}},
-        {"61730482", LoginRole::Full, {true, true, true, true, true, true, true, true, true, true, true, true, true}},
-        {"kalber", LoginRole::ViewOnly, {false, false, false, false, false, false, false, false, false, false, true, true, true}},
-        {"brigade", LoginRole::ShiftMaster, {true, false, false, true, true, true, true, true, false, false, true, true, false}},
-        {"depot", LoginRole::Warehouse, {false, false, false, true, true, true, true, true, false, false, true, true, false}},
+        {"  2857 ", LoginRole::Full, {true, true, true, true, true, true, true, true, true, true, true, true, true, true}},
+        {"61730482", LoginRole::Full, {true, true, true, true, true, true, true, true, true, true, true, true, true, true}},
+        {"kalber", LoginRole::ViewOnly, {false, false, false, false, false, false, false, false, false, false, false, true, true, true}},
+        {"brigade", LoginRole::ShiftMaster, {true, true, false, false, true, true, true, true, true, false, false, true, true, false}},
+        {"depot", LoginRole::Warehouse, {false, false, false, false, true, true, true, true, true, false, false, true, true, false}},
     };
     for (const Case& c : cases) {
         TestContext t;
@@ -78,6 +78,7 @@ TEST(Login, EachRoleLeavesItsControlsEnabledAndRunsTheJournal)
         owner.form23().Button1->click();
         const Enabled& e = c.expected;
         EXPECT_EQ(seen.add, e.add) << c.typed;
+        EXPECT_EQ(seen.shiftEntry, e.shiftEntry) << c.typed;
         EXPECT_EQ(seen.change, e.change) << c.typed;
         EXPECT_EQ(seen.remove, e.remove) << c.typed;
         EXPECT_EQ(seen.refresh, e.refresh) << c.typed;
