@@ -21,6 +21,8 @@
 #include "timesheets/TForm19.h"
 #include "timesheets/TForm27.h"
 #include "timesheets/MonthCheckWindow.h"
+#include "reports/PayStatementWindow.h"
+#include "db/Dataset.h"
 
 #include <QDateEdit>
 
@@ -30,6 +32,7 @@ WindowOwner::~WindowOwner()
 {
     // Windows go before the journal, which owns the data module.
     m_form23.reset();
+    m_payStatementWindow.reset();
     m_monthCheckWindow.reset();
     m_form25.reset();
     m_form24.reset();
@@ -104,6 +107,40 @@ bool WindowOwner::start(const QStringList& arguments)
         maintenance.prepareOpen(date, journal.role, record);
         m_ctx.dialogs.showModal(maintenance);
     };
+    // The pay statement: from the journal's current record, a pay
+    // timesheet's line and the workers list; its shift records lead to the
+    // journal (the windows over the journal close first), its maintenance
+    // records to the maintenance journal.
+    m_payStatementWindow = std::make_unique<PayStatementWindow>(m_ctx, dm);
+    PayStatementWindow& statement = *m_payStatementWindow;
+    TForm5& workers = *m_form5;
+    auto showStatement = [this, &statement](qlonglong worker, const MonthRange& month) {
+        statement.prepare(worker, month);
+        m_ctx.dialogs.showModal(statement);
+    };
+    statement.openMaintenance = [this, &maintenance, &journal](const QDate& date, qlonglong record) {
+        maintenance.prepareOpen(date, journal.role, record);
+        m_ctx.dialogs.showModal(maintenance);
+    };
+    statement.openJournal = [&journal, &pay, &workers](const QDate& date, int shift, qlonglong record) {
+        for (QDialog* over : {static_cast<QDialog*>(&pay), static_cast<QDialog*>(&workers)})
+            if (over->isVisible())
+                over->reject();
+        journal.showRecord(date, shift, record);
+    };
+    m_form27->openStatement = showStatement;
+    m_form5->setStatementOpener([&journal, showStatement](qlonglong worker) {
+        showStatement(worker, MonthRange::of(journal.DateT->date()));
+    });
+    auto statementOfJournal = [this, &journal, showStatement] {
+        Dataset* records = journal.currentShiftQuery;
+        if (!records || !records->isOpen() || records->isEmpty() || records->field(QStringLiteral("w_id")).isNull()) {
+            m_ctx.dialogs.message(&journal, MessageKind::Information, QStringLiteral("Расчётный лист"),
+                                  QStringLiteral("Выберите запись журнала: расчётный лист открывается для её работника."));
+            return;
+        }
+        showStatement(records->field(QStringLiteral("w_id")).asLongLong(), MonthRange::of(journal.DateT->date()));
+    };
     m_form1->setTimesheetOpeners({
         [&pay, &journal] { pay.openVariant(TForm27::Piece, journal); },
         [&shifts, &journal] { shifts.openFrom(journal); },
@@ -119,6 +156,7 @@ bool WindowOwner::start(const QStringList& arguments)
                 journal.showRecord(place->date, place->shift, place->record);
             }
         },
+        statementOfJournal,
     });
     return true;
 }

@@ -25,6 +25,7 @@ class TForm29;
 class TForm19;
 class TForm27;
 class MonthCheckWindow;
+class PayStatementWindow;
 
 // Creates the data module and every window once, in the start-up order,
 // hands each window the peers it needs, and owns them all.
@@ -59,6 +60,7 @@ public:
     TForm19& form19() const { return *m_form19; }
     TForm27& form27() const { return *m_form27; }
     MonthCheckWindow& monthCheckWindow() const { return *m_monthCheckWindow; }
+    PayStatementWindow& payStatementWindow() const { return *m_payStatementWindow; }
 
 private:
     AppContext m_ctx;
@@ -82,4 +84,5 @@ private:
     std::unique_ptr<TForm19> m_form19;
     std::unique_ptr<TForm27> m_form27;
     std::unique_ptr<MonthCheckWindow> m_monthCheckWindow;
+    std::unique_ptr<PayStatementWindow> m_payStatementWindow;
 };

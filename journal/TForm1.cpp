@@ -97,6 +97,7 @@ void TForm1::buildControls()
     ActTotalTimesheet = action(MenuTimesheets, "ActTotalTimesheet", QStringLiteral("Общий табель"));
     MenuTimesheets->addSeparator();
     ActMonthCheck = action(MenuTimesheets, "ActMonthCheck", QStringLiteral("Проверка месяца"));
+    ActPayStatement = action(MenuTimesheets, "ActPayStatement", QStringLiteral("Расчётный лист"));
     MenuReports = MainMenu->addMenu(QStringLiteral("Отчеты"));
     MenuReports->setObjectName(QStringLiteral("MenuReports"));
     ActSummaryReports = action(MenuReports, "ActSummaryReports", QStringLiteral("Сводные отчеты"));
@@ -111,7 +112,7 @@ void TForm1::buildControls()
     // Windows of later stages are wired when they exist; until then their
     // items stay disabled.
     for (QAction* a : {ActWorkers, ActProducts, ActPrices, ActOperations, ActGroups, ActPieceTimesheet,
-                       ActShiftTimesheet, ActMaintenanceTimesheet, ActAvgTimesheet, ActTotalTimesheet, ActMonthCheck, ActSummaryReports})
+                       ActShiftTimesheet, ActMaintenanceTimesheet, ActAvgTimesheet, ActTotalTimesheet, ActMonthCheck, ActPayStatement, ActSummaryReports})
         a->setEnabled(false);
     connect(ActExit, &QAction::triggered, this, &QDialog::reject);
 
@@ -515,6 +516,7 @@ void TForm1::setTimesheetOpeners(const TimesheetOpeners& openers)
         {ActAvgTimesheet, openers.average},
         {ActTotalTimesheet, openers.total},
         {ActMonthCheck, openers.monthCheck},
+        {ActPayStatement, openers.payStatement},
     };
     for (const auto& [action, open] : items) {
         action->setEnabled(bool(open));

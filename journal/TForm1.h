@@ -59,6 +59,7 @@ public:
     struct TimesheetOpeners {
         std::function<void()> piece, shifts, maintenance, average, total;
         std::function<void()> monthCheck;   // "Проверка месяца"
+        std::function<void()> payStatement; // "Расчётный лист" of the current record's worker
     };
     void setTimesheetOpeners(const TimesheetOpeners& openers);
 
@@ -103,6 +104,7 @@ public:
     QAction* ActAvgTimesheet;
     QAction* ActTotalTimesheet;
     QAction* ActMonthCheck;
+    QAction* ActPayStatement;
     QAction* ActSummaryReports;
     QAction* ActExit;
     QAction* ActImport;

@@ -150,6 +150,8 @@ TForm27::TForm27(const AppContext& context, TDataModule6& dm, QWidget* parent)
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(Button1, &QPushButton::clicked, this, &TForm27::reject);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { DBGrid1DblClick(index.column()); });
+    connect(DBGrid1, &DBGrid::enterPressed, this, [this] { DBGrid1DblClick(DBGrid1->currentIndex().column()); });
 
     setLayoutFor(Maintenance);
     // Every variant's columns add up to the same width: the name column
@@ -166,6 +168,18 @@ int TForm27::column(const QString& field) const
         if (cols.at(c).field == field)
             return c;
     return -1;
+}
+
+bool TForm27::DBGrid1DblClick(int column)
+{
+    const auto& cols = DBGrid1->datasetModel()->columns();
+    if (!openStatement || m_busy || column < 0 || column >= cols.size() || !isTotal(cols.at(column).field))
+        return false;
+    if (!m_query->isOpen() || m_query->isEmpty())
+        return false;
+    const qlonglong worker = m_query->field(QStringLiteral("id")).asLongLong();
+    openStatement(worker, selectedMonth());
+    return true;
 }
 
 void TForm27::setLayoutFor(Mode mode)

@@ -78,6 +78,14 @@ public:
     std::function<void(ExcelExporter&)> prepareExporter;
     const QString& lastExportFile() const { return m_lastFile; }
 
+    // The pay statement of a worker for a month, which the totals of his
+    // line ("Итого (р.)", "Итого (ч.)", "Час (р.)") lead to on Enter or a
+    // double click (set by the window owner).
+    std::function<void(qlonglong worker, const MonthRange& month)> openStatement;
+    // Opens the statement of the current line's worker when `column` is one
+    // of the totals; answers whether it did.
+    bool DBGrid1DblClick(int column);
+
     // Grid column of a field; -1 when there is none.
     int column(const QString& field) const;
 
