@@ -122,24 +122,28 @@ bool WindowOwner::start(const QStringList& arguments)
         maintenance.prepareOpen(date, journal.role, record);
         m_ctx.dialogs.showModal(maintenance);
     };
+    // The journal shows the record when the window it opened closes (it
+    // moves to today on activation): the pay timesheet or the workers list
+    // closes too.
     statement.openJournal = [&journal, &pay, &workers](const QDate& date, int shift, qlonglong record) {
         for (QDialog* over : {static_cast<QDialog*>(&pay), static_cast<QDialog*>(&workers)})
             if (over->isVisible())
                 over->reject();
-        journal.showRecord(date, shift, record);
+        journal.pendingRecord = TForm1::RecordPlace{date, shift, record};
     };
     m_form27->openStatement = showStatement;
     m_form5->setStatementOpener([&journal, showStatement](qlonglong worker) {
         showStatement(worker, MonthRange::of(journal.DateT->date()));
     });
-    auto statementOfJournal = [this, &journal, showStatement] {
+    auto statementOfJournal = [this, &journal, &statement] {
         Dataset* records = journal.currentShiftQuery;
         if (!records || !records->isOpen() || records->isEmpty() || records->field(QStringLiteral("w_id")).isNull()) {
             m_ctx.dialogs.message(&journal, MessageKind::Information, QStringLiteral("Расчётный лист"),
                                   QStringLiteral("Выберите запись журнала: расчётный лист открывается для её работника."));
             return;
         }
-        showStatement(records->field(QStringLiteral("w_id")).asLongLong(), MonthRange::of(journal.DateT->date()));
+        statement.prepare(records->field(QStringLiteral("w_id")).asLongLong(), MonthRange::of(journal.DateT->date()));
+        journal.showChild(statement);
     };
     m_form1->setTimesheetOpeners({
         [&pay, &journal] { pay.openVariant(TForm27::Piece, journal); },

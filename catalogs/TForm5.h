@@ -16,8 +16,8 @@ public:
 
     void setEditor(TForm2& editor) { m_editor = &editor; }
     // Opens the pay statement of a worker (set by the window owner; the
-    // statement lives on a floor above the catalogs). Button5 is shown
-    // while it is set.
+    // statement lives on a floor above the catalogs). Button5 opens it for
+    // the current worker; the list shows it as a catalog, not as a picker.
     void setStatementOpener(std::function<void(qlonglong worker)> open);
 
     QPushButton* Button5 = nullptr;   // Расчётный лист

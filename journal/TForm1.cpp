@@ -258,6 +258,10 @@ int TForm1::showChild(QDialog& child)
 {
     const int result = m_ctx.dialogs.showModal(child);
     m_ctx.dialogs.guarded(this, [this] { FormActivate(); });
+    if (const auto place = pendingRecord) {
+        pendingRecord.reset();
+        showRecord(place->date, place->shift, place->record);
+    }
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class DBGrid;
 class LegacyImportHost;
@@ -131,6 +132,15 @@ public:
     // Moves the journal to a day and shift and makes record `id` current;
     // tells when it is not among the shown records.
     void showRecord(const QDate& date, int shift, qlonglong id);
+    // A record to show once the window over the journal has closed: a
+    // window further up (the pay statement's records) sets it and closes
+    // its way down; showChild shows it after the journal's activation.
+    struct RecordPlace {
+        QDate date;
+        int shift = 1;
+        qlonglong record = 0;
+    };
+    std::optional<RecordPlace> pendingRecord;
     // Shows whether the date's month is closed (the label, the buttons' tips).
     void showMonthState();
 

@@ -228,12 +228,17 @@ QString Line::shiftTitle() const
     return shift.isEmpty() ? QStringLiteral("Без смены") : QStringLiteral("Смена %1").arg(shift);
 }
 
+QString kindTitle(int kind, const QString& name)
+{
+    return kind == kMaintenanceKind ? QStringLiteral("Хоз. работы")
+           : kind == kAverageKind   ? QStringLiteral("Ср. сдельная")
+           : name.isEmpty()         ? QStringLiteral("Вид %1").arg(kind)
+                                    : name;
+}
+
 QString Line::typedTitle() const
 {
-    QString title = kind == kMaintenanceKind ? QStringLiteral("Хоз. работы")
-                    : kind == kAverageKind   ? QStringLiteral("Ср. сдельная")
-                    : kindName.isEmpty()     ? QStringLiteral("Вид %1").arg(kind)
-                                             : kindName;
+    QString title = kindTitle(kind, kindName);
     if (level != Level::Total)
         title += night == QLatin1String("1") ? QStringLiteral(" (ноч.)") : QStringLiteral(" (дн.)");
     return title;
@@ -380,7 +385,8 @@ QVector<Record> records(TDataModule6& dm, qlonglong worker, const MonthRange& mo
         rec.night = int(whole(q, r, QStringLiteral("night")));
         rec.kind = int(whole(q, r, QStringLiteral("kind")));
         rec.product = text(q, r, QStringLiteral("product"));
-        rec.operation = text(q, r, QStringLiteral("operation"));
+        rec.operation = rec.maintenance ? kindTitle(rec.kind, text(q, r, QStringLiteral("operation")))
+                                        : text(q, r, QStringLiteral("operation"));
         rec.quantity = text(q, r, QStringLiteral("quantity"));
         rec.rejects = text(q, r, QStringLiteral("rejects"));
         rec.price = q.fieldAt(r, QStringLiteral("price")).asFloat();

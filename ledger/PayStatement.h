@@ -37,6 +37,9 @@ inline constexpr int kMaintenanceKind = 7777;
 inline constexpr int kAverageKind = 7778;
 inline constexpr int kOvertimeShift = 4;
 
+// "Хоз. работы", "Ср. сдельная", or another kind by its name.
+QString kindTitle(int kind, const QString& name);
+
 enum class Section { Piece, Typed };
 enum class Level { Line, Subtotal, Total };
 
