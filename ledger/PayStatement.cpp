@@ -355,6 +355,7 @@ QVector<Statement> loadMonth(TDataModule6& dm, const MonthRange& month, std::opt
         const auto person = people.constFind(id);
         s.name = person != people.constEnd() ? person->name : QStringLiteral("№ %1").arg(id);
         s.position = person != people.constEnd() ? person->position : QString();
+        s.inCatalog = person != people.constEnd();
         s.month = month;
         s.closure = closure;
         s.lines = current.lines.value(id);

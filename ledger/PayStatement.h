@@ -91,6 +91,7 @@ struct Statement {
     qlonglong worker = 0;
     QString name;             // as the workers catalog has it ("№ 12" when he is not there)
     QString position;
+    bool inCatalog = false;   // the workers catalog has him
     MonthRange month;
     std::optional<MonthClosing::Closure> closure;
     QVector<Line> lines;      // piece lines, shift subtotals, piece total; then typed lines, subtotals, kind totals
