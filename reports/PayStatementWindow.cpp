@@ -168,7 +168,7 @@ PayStatementWindow::PayStatementWindow(const AppContext& context, TDataModule6& 
     Tree1->setRootIsDecorated(false);
     Tree1->setUniformRowHeights(true);
     Tree1->setHeaderLabels(kLineTitles);
-    const int widths[] = {200, 150, 80, 60, 50, 70, 50, 85, 85, 120};
+    const int widths[] = {190, 150, 95, 60, 50, 70, 50, 85, 85, 120};
     for (int c = 0; c < kLineTitles.size(); ++c)
         Tree1->setColumnWidth(c, widths[c]);
     layout->addWidget(Tree1, 1);
@@ -180,6 +180,7 @@ PayStatementWindow::PayStatementWindow(const AppContext& context, TDataModule6& 
     Tree2->setUniformRowHeights(true);
     Tree2->setHeaderLabels({QStringLiteral("Итоги"), QStringLiteral("Начислено"), QStringLiteral("Без р/к"),
                             QStringLiteral("Пред. месяц"), QStringLiteral("Изменение")});
+    Tree2->header()->setStretchLastSection(false);
     Tree2->setColumnWidth(0, 200);
     for (int c = 1; c < 5; ++c)
         Tree2->setColumnWidth(c, 110);
