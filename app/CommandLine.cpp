@@ -8,7 +8,9 @@
 #include "db/TDataModule6.h"
 #include "ledger/MonthCheck.h"
 #include "ledger/MonthCheckText.h"
+#include "ledger/PayStatement.h"
 #include "ledger/TimesheetSql.h"
+#include "reports/PayStatementPrint.h"
 #include "reports/SummaryReports.h"
 #include "reports/TForm16.h"
 #include "reports/TForm17.h"
@@ -37,6 +39,7 @@ namespace {
 const QString kCheckMonth = QStringLiteral("--check-month");
 const QString kReport = QStringLiteral("--report");
 const QString kTimesheet = QStringLiteral("--timesheet");
+const QString kStatement = QStringLiteral("--statement");
 const QString kHelp = QStringLiteral("--help");
 const QString kVersion = QStringLiteral("--version");
 
@@ -248,6 +251,34 @@ void timesheet(TDataModule6& dm, const Options& o, QTextStream& out)
     out << title << QStringLiteral(": строк %1, файл %2").arg(query.recordCount()).arg(o.xlsx) << Qt::endl;
 }
 
+// The pay statements of a month (or of one worker) into one PDF, each
+// worker from a new page, or into one workbook.
+void statement(TDataModule6& dm, const Options& o, QTextStream& out)
+{
+    std::optional<qlonglong> worker;
+    if (o.worker > 0)
+        worker = o.worker;
+    const QVector<PayStatement::Statement> statements = PayStatement::loadMonth(dm, o.month, worker);
+    if (worker && (statements.isEmpty() || !statements.first().inCatalog))
+        throw Failure(QStringLiteral("Работника с кодом %1 нет в справочнике рабочих.").arg(o.worker));
+    if (statements.isEmpty())
+        throw Failure(QStringLiteral("За %1 начислений нет ни у одного работника: файл не записан.")
+                          .arg(PayStatementPrint::monthTitle(o.month).toLower()));
+    const QString title = worker ? PayStatementPrint::title(statements.first())
+                                 : QStringLiteral("Расчётные листы за ") + PayStatementPrint::monthTitle(o.month);
+    if (!o.pdf.isEmpty()) {
+        const report::PageModel pages = PayStatementPrint::layoutAll(statements, o.month);
+        writeFile(o.pdf, [&](const QString& path) { report::writePdf(pages, path); });
+        out << title << QStringLiteral(": работников %1, страниц %2, файл %3").arg(statements.size()).arg(pages.pageCount()).arg(o.pdf)
+            << Qt::endl;
+        return;
+    }
+    WorkbookWriter cells;
+    PayStatementPrint::writeCells(statements, cells);
+    writeFile(o.xlsx, [&](const QString& path) { cells.save(path); });
+    out << title << QStringLiteral(": работников %1, файл %2").arg(statements.size()).arg(o.xlsx) << Qt::endl;
+}
+
 // The arguments one by one, with the option being read for the messages.
 class Reader {
 public:
@@ -323,7 +354,11 @@ Options parse(const QStringList& arguments)
         return o;
     }
     QString commandValue;
-    if (first.startsWith(kCheckMonth) || first.startsWith(kReport) || first.startsWith(kTimesheet)) {
+    if (first.section(QLatin1Char('='), 0, 0) == kStatement) {
+        if (first.contains(QLatin1Char('=')))
+            throw BadArguments(QStringLiteral("Параметр %1 указывается без значения.").arg(kStatement));
+        o.command = Command::Statement;
+    } else if (first.startsWith(kCheckMonth) || first.startsWith(kReport) || first.startsWith(kTimesheet)) {
         const QString name = first.section(QLatin1Char('='), 0, 0);
         const bool hasInline = first.contains(QLatin1Char('='));
         if (name == kCheckMonth)
@@ -358,6 +393,7 @@ Options parse(const QStringList& arguments)
                                    .arg(kTimesheet, commandValue, names(timesheetNames())));
         o.kind = commandValue;
         break;
+    case Command::Statement:
     case Command::Help:
     case Command::Version:
         break;
@@ -370,6 +406,8 @@ Options parse(const QStringList& arguments)
                    QStringLiteral("--xlsx")};
     else if (o.command == Command::Timesheet)
         allowed = {QStringLiteral("--month"), QStringLiteral("--pdf"), QStringLiteral("--xlsx")};
+    else if (o.command == Command::Statement)
+        allowed = {QStringLiteral("--month"), QStringLiteral("--worker"), QStringLiteral("--pdf"), QStringLiteral("--xlsx")};
     QStringList seen;
     QStringList positional;
     QString type;
@@ -382,8 +420,10 @@ Options parse(const QStringList& arguments)
         const QString name = arg.section(QLatin1Char('='), 0, 0);
         if (!allowed.contains(name)) {
             const bool known = name == kHelp || name == kVersion || name == kCheckMonth || name == kReport || name == kTimesheet
-                || name == QLatin1String(ImportCommand::kOption) || QStringList{QStringLiteral("--from"), QStringLiteral("--to"),
-                   QStringLiteral("--type"), QStringLiteral("--pdf"), QStringLiteral("--xlsx"), QStringLiteral("--month")}.contains(name);
+                || name == kStatement || name == QLatin1String(ImportCommand::kOption)
+                || QStringList{QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--type"), QStringLiteral("--pdf"),
+                               QStringLiteral("--xlsx"), QStringLiteral("--month"), QStringLiteral("--worker")}
+                       .contains(name);
             if (known)
                 throw BadArguments(QStringLiteral("Параметр %1 не применяется с %2.").arg(name, first.section(QLatin1Char('='), 0, 0)));
             throw BadArguments(QStringLiteral("Неизвестный параметр: %1").arg(arg));
@@ -412,6 +452,13 @@ Options parse(const QStringList& arguments)
                                                   "продукция, 2 — заготовки).")
                                        .arg(value));
             o.productType = value.toInt();
+        } else if (name == QLatin1String("--worker")) {
+            static const QRegularExpression code(QStringLiteral("^[0-9]{1,9}$"));
+            o.worker = code.match(value).hasMatch() ? value.toLongLong() : 0;
+            if (o.worker <= 0)
+                throw BadArguments(QStringLiteral("Неверный код работника в --worker: \"%1\" (нужен код из справочника рабочих, "
+                                                  "например 12).")
+                                       .arg(value));
         } else if (name == QLatin1String("--pdf")) {
             o.pdf = value;
         } else {
@@ -479,6 +526,10 @@ QString helpText()
         "        piecework — «Табель сделка», maintenance — «Табель хоз. работ»,\n"
         "        average — «Табель ср. сдельная», all — «Общий табель»: только --xlsx.\n"
         "\n"
+        "  piecework --statement --month ГГГГ-ММ [--worker КОД] (--pdf ФАЙЛ | --xlsx ФАЙЛ) [база сервер]\n"
+        "      расчётные листы за месяц: всех работников с начислениями (каждый с новой страницы)\n"
+        "      или одного, с кодом --worker из справочника рабочих; --pdf — для раздачи, --xlsx — таблицей.\n"
+        "\n"
         "  piecework --import-legacy [база сервер]\n"
         "      импорт из старой базы табеля (источники данных ODBC Tabel и Tabel_PgSQL).\n"
         "\n"
@@ -489,8 +540,8 @@ QString helpText()
         "      эта справка.\n"
         "\n"
         "База и сервер указываются последними, как при запуске программы. Значение параметра можно\n"
-        "писать и через «=» (--month=2026-03). Проверка, отчеты и табели ничего не изменяют в базе;\n"
-        "файл записывается целиком или не записывается (прежний файл с тем же именем заменяется).\n"
+        "писать и через «=» (--month=2026-03). Проверка, отчеты, табели и расчётные листы ничего не изменяют\n"
+        "в базе; файл записывается целиком или не записывается (прежний файл с тем же именем заменяется).\n"
         "Неверный параметр, дата или месяц: сообщение о нем и код выхода 2.\n");
 }
 
@@ -532,6 +583,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         case Command::CheckMonth: checkMonth(dm, o, out, status); break;
         case Command::Report: report(dm, o, out); break;
         case Command::Timesheet: timesheet(dm, o, out); break;
+        case Command::Statement: statement(dm, o, out); break;
         case Command::Help:
         case Command::Version: break;
         }

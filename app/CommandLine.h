@@ -29,7 +29,7 @@ bool isCommand(const QString& first);
 // no display, the program's locale, then run(). From main().
 int main(int argc, char* argv[]);
 
-enum class Command { Help, Version, CheckMonth, Report, Timesheet };
+enum class Command { Help, Version, CheckMonth, Report, Timesheet, Statement };
 
 struct Options {
     Command command = Command::Help;
@@ -38,6 +38,7 @@ struct Options {
     QDate from, to;          // --from (included), --to (excluded)
     int productType = 0;     // --type: 0 all, 1 finished goods, 2 blanks
     QString pdf, xlsx;       // the file to write (one of them)
+    qlonglong worker = 0;    // --worker of --statement; 0: every worker of the month
     QString database, server;
 };
 

@@ -23,6 +23,8 @@
 #include "timesheets/TForm19.h"
 #include "timesheets/TForm27.h"
 #include "timesheets/MonthCheckWindow.h"
+#include "reports/PayStatementWindow.h"
+#include "db/Dataset.h"
 
 #include <QDateEdit>
 
@@ -33,6 +35,7 @@ WindowOwner::~WindowOwner()
     // Windows go before the journal, which owns the data module.
     m_form23.reset();
     m_monthOverviewWindow.reset();
+    m_payStatementWindow.reset();
     m_monthCheckWindow.reset();
     m_form25.reset();
     m_form24.reset();
@@ -110,6 +113,45 @@ bool WindowOwner::start(const QStringList& arguments)
         maintenance.prepareOpen(date, journal.role, record);
         m_ctx.dialogs.showModal(maintenance);
     };
+    // The pay statement: from the journal's current record, a pay
+    // timesheet's line and the workers list; its shift records lead to the
+    // journal (the windows over the journal close first), its maintenance
+    // records to the maintenance journal.
+    m_payStatementWindow = std::make_unique<PayStatementWindow>(m_ctx, dm);
+    PayStatementWindow& statement = *m_payStatementWindow;
+    TForm5& workers = *m_form5;
+    auto showStatement = [this, &statement](qlonglong worker, const MonthRange& month) {
+        statement.prepare(worker, month);
+        m_ctx.dialogs.showModal(statement);
+    };
+    statement.openMaintenance = [this, &maintenance, &journal](const QDate& date, qlonglong record) {
+        maintenance.prepareOpen(date, journal.role, record);
+        m_ctx.dialogs.showModal(maintenance);
+    };
+    // The journal shows the record when the window it opened closes (it
+    // moves to today on activation): the pay timesheet or the workers list
+    // closes too.
+    statement.openJournal = [this, &journal, &pay, &workers](const QDate& date, int shift, qlonglong record) {
+        QDialog* overview = m_monthOverviewWindow.get();
+        for (QDialog* over : {static_cast<QDialog*>(&pay), static_cast<QDialog*>(&workers), overview})
+            if (over && over->isVisible())
+                over->reject();
+        journal.pendingRecord = TForm1::RecordPlace{date, shift, record};
+    };
+    m_form27->openStatement = showStatement;
+    m_form5->setStatementOpener([&journal, showStatement](qlonglong worker) {
+        showStatement(worker, MonthRange::of(journal.DateT->date()));
+    });
+    auto statementOfJournal = [this, &journal, &statement] {
+        Dataset* records = journal.currentShiftQuery;
+        if (!records || !records->isOpen() || records->isEmpty() || records->field(QStringLiteral("w_id")).isNull()) {
+            m_ctx.dialogs.message(&journal, MessageKind::Information, QStringLiteral("Расчётный лист"),
+                                  QStringLiteral("Выберите запись журнала: расчётный лист открывается для её работника."));
+            return;
+        }
+        statement.prepare(records->field(QStringLiteral("w_id")).asLongLong(), MonthRange::of(journal.DateT->date()));
+        journal.showChild(statement);
+    };
     m_form1->setTimesheetOpeners({
         [&pay, &journal] { pay.openVariant(TForm27::Piece, journal); },
         [&shifts, &journal] { shifts.openFrom(journal); },
@@ -125,24 +167,22 @@ bool WindowOwner::start(const QStringList& arguments)
                 journal.showRecord(place->date, place->shift, place->record);
             }
         },
+        statementOfJournal,
     });
 
     // "Обзор месяца": a day or a record leads to the journal once the
-    // overview has closed; a worker to his line of the pay timesheet
-    // "Общий табель" of that month, over the overview (the one place to
-    // point elsewhere when the worker's pay has a window of its own). The
-    // pay timesheet is for full access; others are told so.
+    // overview has closed; a worker to his pay statement of that month,
+    // over the overview. Pay statements are for full access, as the
+    // timesheets are; others are told so.
     m_monthOverviewWindow = std::make_unique<MonthOverviewWindow>(m_ctx, dm);
     MonthOverviewWindow& overview = *m_monthOverviewWindow;
-    overview.openWorker = [this, &pay, &journal, &overview](const MonthRange& month, qlonglong worker) {
+    overview.openWorker = [this, &journal, &overview, showStatement](const MonthRange& month, qlonglong worker) {
         if (journal.role != LoginRole::Full) {
             m_ctx.dialogs.message(&overview, MessageKind::Information, overview.windowTitle(),
-                                  QStringLiteral("Табель доступен только при полном доступе."));
+                                  QStringLiteral("Расчётный лист доступен только при полном доступе."));
             return;
         }
-        pay.prepareWorker(TForm27::Total, month, worker);
-        m_ctx.dialogs.showModal(pay);
-        pay.finish();
+        showStatement(worker, month);
     };
     m_form1->setMonthOverviewOpener([&overview, &journal] {
         overview.prepare(journal.DateT->date());

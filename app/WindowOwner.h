@@ -27,6 +27,7 @@ class TForm19;
 class TForm27;
 class MonthCheckWindow;
 class MonthOverviewWindow;
+class PayStatementWindow;
 
 // Creates the data module and every window once, in the start-up order,
 // hands each window the peers it needs, and owns them all.
@@ -63,6 +64,7 @@ public:
     TForm27& form27() const { return *m_form27; }
     MonthCheckWindow& monthCheckWindow() const { return *m_monthCheckWindow; }
     MonthOverviewWindow& monthOverviewWindow() const { return *m_monthOverviewWindow; }
+    PayStatementWindow& payStatementWindow() const { return *m_payStatementWindow; }
 
 private:
     AppContext m_ctx;
@@ -88,4 +90,5 @@ private:
     std::unique_ptr<TForm27> m_form27;
     std::unique_ptr<MonthCheckWindow> m_monthCheckWindow;
     std::unique_ptr<MonthOverviewWindow> m_monthOverviewWindow;
+    std::unique_ptr<PayStatementWindow> m_payStatementWindow;
 };

@@ -23,10 +23,23 @@ TForm5::TForm5(const AppContext& context, TDataModule6& dm, QWidget* parent)
     Button1 = addButton(bottom, "Button1", QStringLiteral("Добавить"), [this] { Button1Click(); });
     Button2 = addButton(bottom, "Button2", QStringLiteral("Изменить"), [this] { Button2Click(); });
     Button3 = addButton(bottom, "Button3", QStringLiteral("Удалить"), [this] { Button3Click(); });
+    Button5 = addButton(bottom, "Button5", QStringLiteral("Расчётный лист"), [this] { Button5Click(); });
     addFilter(bottom, FilterKeyPolicy::ArrowsAndNoEditingKeys, 1);
     Button4 = addButton(bottom, "Button4", QStringLiteral("Выход"), [this] { reject(); });
-    setRoles(Button2, [this] { Button2Click(); }, Button1, {Button1, Button3});
+    setRoles(Button2, [this] { Button2Click(); }, Button1, {Button1, Button3, Button5});
     resize(560, 480);
+}
+
+void TForm5::setStatementOpener(std::function<void(qlonglong)> open)
+{
+    m_openStatement = std::move(open);
+}
+
+void TForm5::Button5Click()
+{
+    if (!m_openStatement || m_dm.Workers.isEmpty())
+        return;
+    m_openStatement(m_dm.Workers.field(QStringLiteral("id")).asLongLong());
 }
 
 void TForm5::Button1Click()

@@ -1,6 +1,8 @@
 #pragma once
 #include "catalogs/CatalogList.h"
 
+#include <functional>
+
 class TDataModule6;
 class TForm2;
 
@@ -13,6 +15,13 @@ public:
     TForm5(const AppContext& context, TDataModule6& dm, QWidget* parent = nullptr);
 
     void setEditor(TForm2& editor) { m_editor = &editor; }
+    // Opens the pay statement of a worker (set by the window owner; the
+    // statement lives on a floor above the catalogs). Button5 opens it for
+    // the current worker; the list shows it as a catalog, not as a picker.
+    void setStatementOpener(std::function<void(qlonglong worker)> open);
+
+    QPushButton* Button5 = nullptr;   // Расчётный лист
+    void Button5Click();
 
     // Button1 Добавить, Button2 Изменить / Выбрать, Button3 Удалить, then
     // Edit1, the filter by the start of the name, and Button4 Выход. As a
@@ -27,4 +36,5 @@ private:
 
     TDataModule6& m_dm;
     TForm2* m_editor = nullptr;
+    std::function<void(qlonglong)> m_openStatement;
 };

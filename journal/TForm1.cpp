@@ -99,6 +99,7 @@ void TForm1::buildControls()
     ActTotalTimesheet = action(MenuTimesheets, "ActTotalTimesheet", QStringLiteral("Общий табель"));
     MenuTimesheets->addSeparator();
     ActMonthCheck = action(MenuTimesheets, "ActMonthCheck", QStringLiteral("Проверка месяца"));
+    ActPayStatement = action(MenuTimesheets, "ActPayStatement", QStringLiteral("Расчётный лист"));
     MenuReports = MainMenu->addMenu(QStringLiteral("Отчеты"));
     MenuReports->setObjectName(QStringLiteral("MenuReports"));
     ActSummaryReports = action(MenuReports, "ActSummaryReports", QStringLiteral("Сводные отчеты"));
@@ -114,7 +115,7 @@ void TForm1::buildControls()
     // Windows of later stages are wired when they exist; until then their
     // items stay disabled.
     for (QAction* a : {ActWorkers, ActProducts, ActPrices, ActOperations, ActGroups, ActPieceTimesheet,
-                       ActShiftTimesheet, ActMaintenanceTimesheet, ActAvgTimesheet, ActTotalTimesheet, ActMonthCheck, ActSummaryReports,
+                       ActShiftTimesheet, ActMaintenanceTimesheet, ActAvgTimesheet, ActTotalTimesheet, ActMonthCheck, ActPayStatement, ActSummaryReports,
                        ActMonthOverview})
         a->setEnabled(false);
     connect(ActExit, &QAction::triggered, this, &QDialog::reject);
@@ -266,6 +267,10 @@ int TForm1::showChild(QDialog& child)
 {
     const int result = m_ctx.dialogs.showModal(child);
     m_ctx.dialogs.guarded(this, [this] { FormActivate(); });
+    if (const auto place = pendingRecord) {
+        pendingRecord.reset();
+        showRecord(place->date, place->shift, place->record);
+    }
     return result;
 }
 
@@ -571,6 +576,7 @@ void TForm1::setTimesheetOpeners(const TimesheetOpeners& openers)
         {ActAvgTimesheet, openers.average},
         {ActTotalTimesheet, openers.total},
         {ActMonthCheck, openers.monthCheck},
+        {ActPayStatement, openers.payStatement},
     };
     for (const auto& [action, open] : items) {
         action->setEnabled(bool(open));

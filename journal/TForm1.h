@@ -64,6 +64,7 @@ public:
     struct TimesheetOpeners {
         std::function<void()> piece, shifts, maintenance, average, total;
         std::function<void()> monthCheck;   // "Проверка месяца"
+        std::function<void()> payStatement; // "Расчётный лист" of the current record's worker
     };
     void setTimesheetOpeners(const TimesheetOpeners& openers);
     // What "Отчеты" → "Обзор месяца" opens; the item is enabled here.
@@ -112,6 +113,7 @@ public:
     QAction* ActAvgTimesheet;
     QAction* ActTotalTimesheet;
     QAction* ActMonthCheck;
+    QAction* ActPayStatement;
     QAction* ActSummaryReports;
     QAction* ActMonthOverview;   // Обзор месяца
     QAction* ActExit;
@@ -141,6 +143,15 @@ public:
     // Moves the journal to a day and shift and makes record `id` current;
     // tells when it is not among the shown records.
     void showRecord(const QDate& date, int shift, qlonglong id);
+    // A record to show once the window over the journal has closed: a
+    // window further up (the pay statement's records) sets it and closes
+    // its way down; showChild shows it after the journal's activation.
+    struct RecordPlace {
+        QDate date;
+        int shift = 1;
+        qlonglong record = 0;
+    };
+    std::optional<RecordPlace> pendingRecord;
     // Shows whether the date's month is closed (the label, the buttons' tips).
     void showMonthState();
 

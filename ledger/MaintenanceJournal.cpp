@@ -133,6 +133,12 @@ QString averageRateOf(const QString& first, const QString& next)
                          "fio),0)");
 }
 
+QString currentAverageRate()
+{
+    return averageRateOf(QStringLiteral("make_date(f.i_year, f.i_mnth, 1)"),
+                         QStringLiteral("(make_date(f.i_year, f.i_mnth, 1) + interval '1 month')::date"));
+}
+
 QString averageRateSql(const QDate& date)
 {
     const int month = date.month();

@@ -42,6 +42,10 @@ bool remove(TDataModule6& dm, int id);
 // record's own day-off and night factors; 0 without shift hours.
 QString averageRateOf(const QString& first, const QString& next);
 
+// The same rate over the month the record `f` is booked in (its i_year and
+// i_mnth, which must be a valid month): what the calculation would set now.
+QString currentAverageRate();
+
 // The update that sets the price of every average-piecework record of the
 // month of `date` to the worker's piece earnings per hour on the record's
 // nomenclature group in that month (0 without shift records).

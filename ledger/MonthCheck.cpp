@@ -626,8 +626,7 @@ QString maintenanceRecordsSql()
                "or (f.id_o=7778 and not f.price_by_average) or (r.id is not null and f.price is distinct from r.rate) "
                "or w.id is null or v.id is null or g.id is null) "
                "order by f.d_date, w.fio, f.id")
-        .arg(MaintenanceJournal::averageRateOf(QStringLiteral("make_date(f.i_year, f.i_mnth, 1)"),
-                                               QStringLiteral("(make_date(f.i_year, f.i_mnth, 1) + interval '1 month')::date")));
+        .arg(MaintenanceJournal::currentAverageRate());
 }
 
 QString repeatedRowsSql()

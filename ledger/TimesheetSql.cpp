@@ -14,6 +14,22 @@ QString daySums()
     return parts.join(QStringLiteral(" , "));
 }
 
+QString pieceMoney()
+{
+    return QStringLiteral("sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)");
+}
+
+QString typedMoney()
+{
+    return QStringLiteral("sum(f.cnt*f.price)::numeric(10,2)");
+}
+
+QString piecePerHour()
+{
+    return QStringLiteral("case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else "
+                          "coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(s.time),0)::numeric(10,2) end");
+}
+
 QString hTabelPrint()
 {
     QStringList sums;
@@ -29,9 +45,12 @@ QString hTabel0()
     return QStringLiteral(
                "select p.s_caption fio, p.id,h.i_type, "
                "(select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.w_id=p.id) i_time, "
-               "(select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id) f_price, "
-               "(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(10,2) end "
-               "from accounts_dep.smena s where s.data<:d_date5 and s.data>=:d_date6 and s.w_id=p.id) average_price, ")
+               "(select ")
+        + pieceMoney()
+        + QStringLiteral(" from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id) f_price, "
+                         "(select ")
+        + piecePerHour()
+        + QStringLiteral(" from accounts_dep.smena s where s.data<:d_date5 and s.data>=:d_date6 and s.w_id=p.id) average_price, ")
         + daySums()
         + QStringLiteral(" from cmn_contractor.person p, accounts_dep.h_tabel h where h.year=:i_year and h.month=:i_month "
                          "and h.w_id=p.id and i_type=0 group by p.id, p.s_caption, h.i_type order by fio");
@@ -43,10 +62,10 @@ QString hTabelTyped(int kind)
     return QStringLiteral(
                "select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night, "
                "(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_p=p.id and f.id_o=%1 and f.i_night=h.i_night) i_time, "
-               "(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=%1 and f.i_night=h.i_night) f_price, "
+               "(select %2 from accounts_dep.fatigue f where f.d_date<:d_date3 and f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=%1 and f.i_night=h.i_night) f_price, "
                "(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end "
                "from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and f.id_o=%1 and f.i_night=h.i_night) average_price, ")
-               .arg(k)
+               .arg(k, typedMoney())
         + daySums()
         + QStringLiteral(" from cmn_contractor.person p, accounts_dep.h_tabel h where h.year=:i_year and h.month=:i_month "
                          "and h.w_id=p.id and i_type=%1 group by p.id, p.s_caption, h.i_type, h.i_night order by fio")
@@ -59,8 +78,12 @@ QString hTabelAll()
                "select p.s_caption fio, p.id, "
                "coalesce((select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and s.w_id=p.id),0)+ "
                "coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date7 and f.d_date>=:d_date8 and f.id_p=p.id),0) i_time, "
-               "coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id),0)+ "
-               "coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id),0) f_price, ")
+               "coalesce((select ")
+        + pieceMoney()
+        + QStringLiteral(" from accounts_dep.smena s where s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id),0)+ "
+                         "coalesce((select ")
+        + typedMoney()
+        + QStringLiteral(" from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id),0) f_price, ")
         + daySums()
         + QStringLiteral(" from cmn_contractor.person p, accounts_dep.h_tabel h where h.year=:i_year and h.month=:i_month "
                          "and h.w_id=p.id group by p.id, p.s_caption order by fio");

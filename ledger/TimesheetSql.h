@@ -34,6 +34,14 @@ void bindPayMonth(Dataset& query, const MonthRange& month, int pairs);
 // Binds a month to the print summary (:mnth, :yea).
 void bindPrintMonth(Dataset& query, const MonthRange& month);
 
+// A worker's month figures as every statement of pay computes them, over
+// the shift records `s` or the maintenance records `f` of a group:
+// piece-work pay (good pieces times price), typed pay (hours times price),
+// both to the kopeck, and the piece-work pay of one hour (0 without hours).
+QString pieceMoney();
+QString typedMoney();
+QString piecePerHour();
+
 // "sum( h. d1 ) as d1 , ... , sum( h. d31 ) as d31".
 QString daySums();
 

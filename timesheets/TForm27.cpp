@@ -156,6 +156,8 @@ TForm27::TForm27(const AppContext& context, TDataModule6& dm, QWidget* parent)
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(Button1, &QPushButton::clicked, this, &TForm27::reject);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { DBGrid1DblClick(index.column()); });
+    connect(DBGrid1, &DBGrid::enterPressed, this, [this] { DBGrid1DblClick(DBGrid1->currentIndex().column()); });
 
     setLayoutFor(Maintenance);
     // Every variant's columns add up to the same width: the name column
@@ -201,6 +203,18 @@ std::optional<std::pair<QString, QVector<ChangeHistory::Entry>>> TForm27::curren
                                      day > 0 ? QDate(key.year, key.month, day).toString(QStringLiteral("dd.MM.yyyy"))
                                              : MonthClosing::monthText(key.year, key.month));
     return std::make_pair(subject, ChangeHistory::forTimesheetRow(m_dm, key, day));
+}
+
+bool TForm27::DBGrid1DblClick(int column)
+{
+    const auto& cols = DBGrid1->datasetModel()->columns();
+    if (!openStatement || m_busy || column < 0 || column >= cols.size() || !isTotal(cols.at(column).field))
+        return false;
+    if (!m_query->isOpen() || m_query->isEmpty())
+        return false;
+    const qlonglong worker = m_query->field(QStringLiteral("id")).asLongLong();
+    openStatement(worker, selectedMonth());
+    return true;
 }
 
 void TForm27::setLayoutFor(Mode mode)
@@ -260,24 +274,6 @@ void TForm27::prepare(Mode mode)
         m_yearKey = now.year();
     }
     ComboBox1Change();
-}
-
-void TForm27::prepareWorker(Mode mode, const MonthRange& month, qlonglong worker)
-{
-    prepare(mode);
-    {
-        const QSignalBlocker blockMonth(ComboBox1);
-        const QSignalBlocker blockYear(cb_year);
-        ComboBox1->setCurrentIndex(month.month - 1);
-        if (!LookupCombo::selectKey(cb_year, month.year))
-            cb_year->setCurrentIndex(-1);
-        m_yearKey = month.year;
-    }
-    ComboBox1Change();
-    m_ctx.dialogs.guarded(this, [&] {
-        if (m_query->isOpen() && !m_query->locate(QStringLiteral("id"), worker))
-            m_query->first();
-    });
 }
 
 void TForm27::openVariant(Mode mode, TForm1& journal)

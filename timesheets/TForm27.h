@@ -34,9 +34,6 @@ public:
     // and the year list closed when it returns.
     void openVariant(Mode mode, TForm1& journal);
     void prepare(Mode mode);
-    // The variant prepared on `month`, with the line of `worker` current
-    // (the first line when he has none); shown by the caller, then finish().
-    void prepareWorker(Mode mode, const MonthRange& month, qlonglong worker);
     void finish();
 
     Mode mode() const { return m_mode; }
@@ -85,6 +82,14 @@ public:
     // Each export makes an exporter of its own; tests set its folder and opener here.
     std::function<void(ExcelExporter&)> prepareExporter;
     const QString& lastExportFile() const { return m_lastFile; }
+
+    // The pay statement of a worker for a month, which the totals of his
+    // line ("Итого (р.)", "Итого (ч.)", "Час (р.)") lead to on Enter or a
+    // double click (set by the window owner).
+    std::function<void(qlonglong worker, const MonthRange& month)> openStatement;
+    // Opens the statement of the current line's worker when `column` is one
+    // of the totals; answers whether it did.
+    bool DBGrid1DblClick(int column);
 
     // Grid column of a field; -1 when there is none.
     int column(const QString& field) const;

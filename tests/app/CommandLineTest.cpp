@@ -5,6 +5,8 @@
 #include "app/CommandLine.h"
 #include "app/WindowOwner.h"
 #include "db/TDataModule6.h"
+#include "ledger/PayStatement.h"
+#include "reports/PayStatementWindow.h"
 #include "reports/TForm18.h"
 #include "tests/reports/SummaryFixture.h"
 #include "tests/reports/XlsxReader.h"
@@ -340,6 +342,52 @@ TEST_F(CommandLineReportTest, UnderPlainCLanguageCyrillicAndDecimalCommaComeBack
     EXPECT_TRUE(plain.out.join('\n').contains("\tИванов И.И.\t")) << plain.out.join('\n').toStdString();
 }
 
+// The month's pay statements in one PDF, each worker from a new page, the
+// same pages as the window's; one worker's statement as a workbook of
+// numeric cells; a worker who is not there and a month without pay write
+// nothing.
+TEST_F(CommandLineReportTest, StatementsOfTheMonthAreTheWindowsPages)
+{
+    PayStatementWindow& window = owner.payStatementWindow();
+    window.prepare(1, MonthRange(2026, 11));
+    savePreviewAsPdf(t.dialogs);
+    window.askPdfFileName = [&](QWidget*) { return dir.filePath("окно"); };
+    window.Button3->click();
+    const QString file = dir.filePath("листы.pdf");
+    ProgramRun run = runPiecework(withDatabase({"--statement", "--month", "2026-11", "--pdf", file}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringList{"Расчётные листы за Ноябрь 2026: работников 3, страниц 3, файл " + file});
+    const QString text = pdfText(file);
+    EXPECT_EQ(text, pdfText(dir.filePath("окно.pdf")));
+    const QStringList pages = text.split('\f', Qt::SkipEmptyParts).filter("Расчётный лист");
+    ASSERT_EQ(pages.size(), 3);
+    const char* names[] = {"Иванов И.И.", "Петров П.П.", "Сидоров С.С."};
+    for (int p = 0; p < 3; ++p)
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(pages[p].contains(QString::fromUtf8(names[n])), p == n) << p << " " << names[n];
+
+    const QString book = dir.filePath("иванов.xlsx");
+    run = runPiecework(withDatabase({"--statement", "--month=2026-11", "--worker", "1", "--xlsx", book}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList got = cells(book);
+    // Иванов: 96.00 of piece work in 15 hours, 80.00 of maintenance work, 30.00 of average piecework.
+    for (const char* cell : {"A1=t@b:Расчётный лист", "B2=t@b:Иванов И.И.", "A4=t@:Месяц открыт", "H9=n:20", "H10=nb:80",
+                             "A21=t@b:Сдельная", "B21=n:96", "C21=n:80", "B22=n:80", "B23=n:30", "A24=t@b:Всего начислено",
+                             "B24=n:206", "C24=n:171.66999999999999", "D24=n:250", "E24=n:-44", "B25=n:25",
+                             "B26=n:6.4000000000000004"})
+        EXPECT_TRUE(got.contains(QString::fromUtf8(cell))) << cell << "\n" << got.join('\n').toStdString();
+
+    const QString none = dir.filePath("нет.pdf");
+    run = runPiecework(withDatabase({"--statement", "--month", "2026-11", "--worker", "99", "--pdf", none}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("Работника с кодом 99 нет в справочнике рабочих")) << run.err.toStdString();
+    run = runPiecework(withDatabase({"--statement", "--month", "2030-01", "--pdf", none}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("За январь 2030 начислений нет ни у одного работника")) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(none));
+    EXPECT_TRUE(filesIn(dir).filter(QRegularExpression("^\\.")).isEmpty()) << filesIn(dir).join(' ').toStdString();
+}
+
 TEST(CommandLine, WrongArgumentsSayWhichExitWithTwoAndWriteNothing)
 {
     QTemporaryDir dir;
@@ -372,6 +420,13 @@ TEST(CommandLine, WrongArgumentsSayWhichExitWithTwoAndWriteNothing)
         {{"--timesheet", "shift", "--month", "2026-03", "--type", "1", "--xlsx", xlsx}, "Параметр --type не применяется с --timesheet"},
         {{"--version", "base"}, "Лишний аргумент после --version: base"},
         {{"--check-month", "2026-03", "--version"}, "Параметр --version не применяется с --check-month"},
+        {{"--statement", "--pdf", pdf}, "Не указан месяц"},
+        {{"--statement=2026-11", "--pdf", pdf}, "Параметр --statement указывается без значения"},
+        {{"--statement", "--month", "2026-11"}, "Не указан файл"},
+        {{"--statement", "--month", "2026-11", "--worker", "Иванов", "--pdf", pdf}, "Неверный код работника в --worker: \"Иванов\""},
+        {{"--statement", "--month", "2026-11", "--worker", "0", "--pdf", pdf}, "Неверный код работника в --worker: \"0\""},
+        {{"--statement", "--month", "2026-11", "--from", "01.11.2026", "--pdf", pdf}, "Параметр --from не применяется с --statement"},
+        {{"--check-month", "2026-11", "--worker", "1"}, "Параметр --worker не применяется с --check-month"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -388,7 +443,7 @@ TEST(CommandLine, WrongArgumentsSayWhichExitWithTwoAndWriteNothing)
     const QString text = help.out.join('\n');
     for (const char* option : {"--check-month", "--report", "--from", "--to", "--type", "--pdf", "--xlsx", "--timesheet",
                                "--month", "--import-legacy", "--version", "--help", "workers-detailed", "products-detailed", "shift",
-                               "piecework", "maintenance", "average", "all", "Табель ср. сдельная"})
+                               "piecework", "maintenance", "average", "all", "Табель ср. сдельная", "--statement", "--worker"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(option))) << option;
 
     // The version is the build's own, one line, with no database opened.

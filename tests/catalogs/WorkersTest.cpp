@@ -64,6 +64,8 @@ TEST_F(WorkersTest, EachOpenerPreparesTheListAsItsTableSays)
             EXPECT_TRUE(list().Button2->isVisible());
             EXPECT_EQ(list().Button1->isVisible(), c.addAndDelete);
             EXPECT_EQ(list().Button3->isVisible(), c.addAndDelete);
+            // The pay statement of the current worker: from the catalog, not from a picker.
+            EXPECT_EQ(list().Button5->isVisible(), c.addAndDelete);
             EXPECT_EQ(defaultButton(d), c.defaultButton);
             EXPECT_TRUE(list().Edit1->isVisible());
             if (c.mode == ListMode::Catalog) {

@@ -335,9 +335,9 @@ TEST_F(JournalWindowTest, MenuAndControlsAsTheUserMeetsThem)
     items.clear();
     for (QAction* a : j().MenuTimesheets->actions())
         items << a->text();
-    // The month check follows the timesheets, after a separator.
+    // The month check and the pay statement follow the timesheets, after a separator.
     EXPECT_EQ(items, (QStringList{"Табель сделка", "Табель по сменам", "Табель хоз. работ", "Табель ср. сдельная",
-                                  "Общий табель", "", "Проверка месяца"}));
+                                  "Общий табель", "", "Проверка месяца", "Расчётный лист"}));
     EXPECT_TRUE(j().RadioButton1->isChecked());
     EXPECT_TRUE(j().RadioButton1->font().bold());
 

@@ -4,7 +4,7 @@
 #include "journal/TForm1.h"
 #include "reports/MonthOverviewWindow.h"
 #include "reports/MonthRecordsWindow.h"
-#include "timesheets/TForm27.h"
+#include "reports/PayStatementWindow.h"
 #include "widgets/ExcelExporter.h"
 #include "tests/ledger/MonthOverviewFixture.h"
 #include "tests/reports/SummaryFixture.h"
@@ -271,7 +271,7 @@ TEST_F(MonthOverviewWindowTest, ComparisonColoursChangesBeyondTheThresholdAndGoe
     EXPECT_FALSE(book.cell(1, "M3").has_value());
 }
 
-TEST_F(MonthOverviewWindowTest, BarsAndRowsLeadToTheJournalThePayTimesheetAndTheRecords)
+TEST_F(MonthOverviewWindowTest, BarsAndRowsLeadToTheJournalThePayStatementAndTheRecords)
 {
     ASSERT_TRUE(started);
     // A day's bar: the overview closes and the journal shows the day.
@@ -282,16 +282,15 @@ TEST_F(MonthOverviewWindowTest, BarsAndRowsLeadToTheJournalThePayTimesheetAndThe
     });
     EXPECT_EQ(j().DateT->date(), QDate(2026, 11, 7));
 
-    // A worker's bar: his line of "Общий табель" of the month, over the overview.
+    // A worker's bar: his pay statement of the month, over the overview.
     j().FormActivate();
     qlonglong current = 0;
     MonthRange shown;
     auto expectPay = [&] {
-        t.dialogs.onModal("Form27", [&](QDialog&) {
-            TForm27& pay = owner.form27();
-            EXPECT_EQ(pay.mode(), TForm27::Total);
-            shown = pay.selectedMonth();
-            current = pay.query().field("id").asLongLong();
+        t.dialogs.onModal("PayStatementWindow", [&](QDialog& d) {
+            auto& statement = static_cast<PayStatementWindow&>(d);
+            shown = statement.selectedMonth();
+            current = statement.statement().worker;
             return int(QDialog::Rejected);
         });
     };
@@ -314,13 +313,13 @@ TEST_F(MonthOverviewWindowTest, BarsAndRowsLeadToTheJournalThePayTimesheetAndThe
         o.GridRejectWorkersDblClick(0);
         EXPECT_EQ(current, 3);
         EXPECT_FALSE(o.pendingJournal);
-        // Without full access the pay timesheet is not opened.
+        // Without full access the statement is not opened.
         j().role = LoginRole::ViewOnly;
-        t.dialogs.expectBox(MessageKind::Information, "Табель доступен только при полном доступе.");
+        t.dialogs.expectBox(MessageKind::Information, "Расчётный лист доступен только при полном доступе.");
         o.GridRejectWorkersDblClick(1);
         j().role = LoginRole::Full;
     });
-    EXPECT_EQ(t.dialogs.shownWindows().count("Form27"), 3);
+    EXPECT_EQ(t.dialogs.shownWindows().count("PayStatementWindow"), 3);
 
     // An operation kind's bar: its records of the month; one chosen goes
     // to the journal on its day and shift, current there.
