@@ -277,13 +277,7 @@ MonthOverviewWindow::~MonthOverviewWindow() = default;
 void MonthOverviewWindow::prepare(const QDate& date)
 {
     pendingJournal.reset();
-    {
-        const QSignalBlocker blockMonth(ComboBox1);
-        const QSignalBlocker blockYear(ComboBox2);
-        ComboBox1->setCurrentIndex(date.month() - 1);
-        MonthControls::fillYears(ComboBox2, date.year(), today().year());
-        ComboBox2->setCurrentIndex(ComboBox2->findText(QString::number(date.year())));
-    }
+    MonthControls::showMonth(ComboBox1, ComboBox2, date, today().year());
     monthChanged();
 }
 

@@ -337,6 +337,16 @@ void PayStatementWindow::Tree2DblClick(QTreeWidgetItem* item)
     showRecords(recordsCaption(m_statement, item->text(0)), [kind](const Record& r) { return belongsTo(r, kind); });
 }
 
+void PayStatementWindow::preview(const report::PageModel& pages)
+{
+    report::PreviewServices services;
+    services.showModal = [this](QDialog& dialog) { return m_ctx.dialogs.showModal(dialog); };
+    if (askPdfFileName)
+        services.askPdfFileName = askPdfFileName;
+    services.showError = [this](QWidget* parent, const QString& text) { m_ctx.dialogs.error(parent, text); };
+    report::showPreview(pages, services, this);
+}
+
 void PayStatementWindow::Button1Click()
 {
     m_ctx.dialogs.guarded(this, [this] {
@@ -345,12 +355,7 @@ void PayStatementWindow::Button1Click()
             WindowUtil::WaitCursor wait;
             pages = PayStatementPrint::layout(m_statement);
         }
-        report::PreviewServices services;
-        services.showModal = [this](QDialog& dialog) { return m_ctx.dialogs.showModal(dialog); };
-        if (askPdfFileName)
-            services.askPdfFileName = askPdfFileName;
-        services.showError = [this](QWidget* parent, const QString& text) { m_ctx.dialogs.error(parent, text); };
-        report::showPreview(pages, services, this);
+        preview(pages);
     });
 }
 
@@ -369,12 +374,7 @@ void PayStatementWindow::Button3Click()
                                       .arg(PayStatementPrint::monthTitle(month).toLower()));
             return;
         }
-        report::PreviewServices services;
-        services.showModal = [this](QDialog& dialog) { return m_ctx.dialogs.showModal(dialog); };
-        if (askPdfFileName)
-            services.askPdfFileName = askPdfFileName;
-        services.showError = [this](QWidget* parent, const QString& text) { m_ctx.dialogs.error(parent, text); };
-        report::showPreview(pages, services, this);
+        preview(pages);
     });
 }
 

@@ -8,6 +8,9 @@
 #include <optional>
 
 class ExcelExporter;
+namespace report {
+struct PageModel;
+}
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -97,6 +100,8 @@ public:
 private:
     void load();
     void showStatement();
+    // The pages in the print preview (print, PDF).
+    void preview(const report::PageModel& pages);
     void showRecords(const QString& caption, const std::function<bool(const PayStatement::Record&)>& behind);
 
     AppContext m_ctx;

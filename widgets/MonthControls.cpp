@@ -49,6 +49,15 @@ void fillYears(QComboBox* years, int year, int thisYear)
         years->addItem(QString::number(y));
 }
 
+void showMonth(QComboBox* months, QComboBox* years, const QDate& date, int thisYear)
+{
+    const QSignalBlocker blockMonth(months);
+    const QSignalBlocker blockYear(years);
+    months->setCurrentIndex(date.month() - 1);
+    fillYears(years, date.year(), thisYear);
+    years->setCurrentIndex(years->findText(QString::number(date.year())));
+}
+
 QProgressBar* addRebuildProgress(QWidget* owner, QBoxLayout* row)
 {
     auto* bar = new QProgressBar(owner);

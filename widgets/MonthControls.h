@@ -1,6 +1,7 @@
 #pragma once
 #include "ledger/MonthRebuild.h"
 
+#include <QDate>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -28,6 +29,9 @@ MonthChoice addMonthChoice(QWidget* owner, QBoxLayout* layout, const char* month
 // The year list: from 2007 up to the year after `thisYear`; a year outside
 // that range (an old journal date) is added in its place.
 void fillYears(QComboBox* years, int year, int thisYear);
+// Shows the month and the year of `date` in the two lists (the years filled
+// as fillYears fills them) without either list telling of the change.
+void showMonth(QComboBox* months, QComboBox* years, const QDate& date, int thisYear);
 
 // The hidden progress bar of a rebuild (minimum and position 1), appended to `row`.
 QProgressBar* addRebuildProgress(QWidget* owner, QBoxLayout* row);
