@@ -145,7 +145,7 @@ void ShiftEntryWindow::buildControls()
     Grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                           | QAbstractItemView::EditKeyPressed);
     Grid->verticalHeader()->setDefaultSectionSize(22);
-    const int widths[] = {170, 140, 210, 50, 50, 70, 50, 70, 80, 260};
+    const int widths[] = {170, 140, 210, 50, 50, 70, 50, 70, 80, 150};
     for (int c = 0; c < ColumnCount; ++c)
         Grid->setColumnWidth(c, widths[c]);
     Grid->horizontalHeader()->setStretchLastSection(true);
